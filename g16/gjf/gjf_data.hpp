@@ -45,7 +45,8 @@ struct VORM_EXPORT ParsedKeywords {
                                                   const std::string& variable) const;
 };
 
-/// Link 0 commands and route of a job.
+/// Link 0 commands and route of a job. The keywords of the six link 0 fields are read in
+/// any letter case ("%Chk=", "%NProcShared="); %nproc and %nprocshared both fill `nproc`.
 struct ControlSection {
   std::optional<std::string> checkpoint_file;
   std::optional<std::string> oldchk_file;
@@ -53,7 +54,12 @@ struct ControlSection {
   std::optional<std::string> mem;
   std::optional<int> nproc;
   std::optional<std::string> cpu;
-  std::vector<std::string> other_link0_lines;
+  std::vector<std::string> other_link0_lines;  ///< other '%' lines, trimmed
+  /// Every link 0 line as read, trimmed, in file order: those that fill a field above and
+  /// the other ones alike. Gaussian deletes at the end of a run the files named before
+  /// %NoSave, so the writer keeps this order and each line's keyword as spelled; the values
+  /// come from the fields. A field without a line here is written after these lines.
+  std::vector<std::string> link0_order;
   std::vector<std::string> route_section;  ///< route words; the first starts with '#'
   std::vector<std::string> raw_lines;      ///< non-empty control lines as read
   std::optional<ParsedKeywords> parsed_keywords;

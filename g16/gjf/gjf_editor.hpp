@@ -73,6 +73,9 @@ class VORM_EXPORT GJFEditor {
   void set_charge_and_spin(int charge, int spin);
 
   // --- link 0 settings ---
+  // A setter changes the value of the line that named the field, where it stands and as its
+  // keyword was spelled; a field no line named is written after the lines read. A remover
+  // drops the line.
   void set_checkpoint_file(const std::string& path);
   void set_oldchk_file(const std::string& path);
   void remove_oldchk_file();
@@ -89,6 +92,8 @@ class VORM_EXPORT GJFEditor {
   void set_cpu(const std::string& cpu);
   void remove_cpu();
   std::optional<std::string> get_cpu() const;
+  /// The link 0 lines as to_gjf_string() writes them, in order ("%NoSave", "%chk=a.chk").
+  std::vector<std::string> get_link0_lines() const;
 
   // --- route words (the classified route is not refreshed) ---
   void set_route_section(const std::vector<std::string>& words);
@@ -198,7 +203,8 @@ class VORM_EXPORT GJFMultiEditor {
   /// Erases job `index`; later jobs move down by one. Throws like job().
   void remove_job(std::size_t index);
 
-  /// Every job's text, with "\n--Link1--\n" between consecutive jobs; "" without jobs.
+  /// Every job's text (each ends with a blank line), with a "--Link1--" line between
+  /// consecutive jobs; "" without jobs.
   std::string to_gjf_string() const;
   /// Replaces the file at `path` with to_gjf_string(); throws "Cannot create file: " or
   /// "Cannot write file: " followed by the path, leaving any earlier file intact.

@@ -9,9 +9,9 @@ namespace vorm::g16::gjf {
 
 namespace {
 
-// Written between two jobs; each job's text already ends with its own line end, so the
-// result shows a blank line, then the separator line, then the next job.
-constexpr const char* kJobSeparator = "\n--Link1--\n";
+// Written between two jobs; each job's text already ends with the blank line that closes
+// its last section, so the separator line follows it directly.
+constexpr const char* kJobSeparator = "--Link1--\n";
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // Gaussian input text of one job: link 0 lines, route line, title, charge and multiplicity,
 // atom lines in fixed columns and the extra input sections.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "detail/number_text.hpp"
 #include "detail/text_file.hpp"
@@ -11,6 +13,7 @@
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/gjf/gjf_multi_editor.hpp"
 #include "g16/gjf/gjf_parser.hpp"
+#include "g16/gjf/gjf_parser_sections.hpp"
 
 namespace vorm::g16::gjf {
 
@@ -95,17 +98,149 @@ void append_atom_line(std::string& out, const AtomCoord& atom) {
   out += '\n';
 }
 
-void append_link0(std::string& out, const char* prefix, const std::optional<std::string>& value) {
-  if (!value.has_value()) return;
-  out += prefix;
-  out += *value;
-  out += '\n';
+using sections::Link0Field;
+
+constexpr std::size_t kLink0Fields = 6;
+
+std::size_t field_slot(Link0Field field) { return static_cast<std::size_t>(field); }
+
+/// The text of a string field, or null for the processor count.
+const std::optional<std::string>* text_field(const ControlSection& control, Link0Field field) {
+  switch (field) {
+    case Link0Field::kOldChk:
+      return &control.oldchk_file;
+    case Link0Field::kCheckpoint:
+      return &control.checkpoint_file;
+    case Link0Field::kRwf:
+      return &control.rwf_file;
+    case Link0Field::kMem:
+      return &control.mem;
+    case Link0Field::kCpu:
+      return &control.cpu;
+    case Link0Field::kNProc:
+      break;
+  }
+  return nullptr;
+}
+
+bool has_field(const ControlSection& control, Link0Field field) {
+  const std::optional<std::string>* text = text_field(control, field);
+  return text != nullptr ? text->has_value() : control.nproc.has_value();
+}
+
+/// `keyword` (with its "=") and the field's value. A count that reads as the one in `read`,
+/// the line as read, keeps that line's spelling of the number ("%nproc= 4").
+std::string field_line(const ControlSection& control, Link0Field field, std::string_view keyword,
+                       std::string_view read) {
+  std::string line(keyword);
+  if (const std::optional<std::string>* text = text_field(control, field)) {
+    line += **text;
+    return line;
+  }
+  int count = 0;
+  std::size_t used = 0;
+  if (detail::parse_int_prefix(read.substr(keyword.size()), count, used) &&
+      count == *control.nproc) {
+    return std::string(read);
+  }
+  detail::append_int(line, *control.nproc);
+  return line;
+}
+
+/// Calls `emit(line)` for each link 0 line of the job, in the order written: the lines read,
+/// in their order and spelling with the values the fields hold now, then the fields that no
+/// line read names (in the order of Link0Field, lower case), then other lines added since.
+template <class Emit>
+void for_each_link0_line(const ControlSection& control, Emit&& emit) {
+  const std::vector<std::string>& order = control.link0_order;
+  const std::vector<std::string>& others = control.other_link0_lines;
+  // What each line read stands for now: the next of the other lines (they keep the order in
+  // which they were read), a field that is still set, or nothing (it was removed).
+  constexpr std::size_t kOther = kLink0Fields;
+  constexpr std::size_t kGone = kLink0Fields + 1;
+  std::vector<std::size_t> role(order.size(), kGone);
+  std::vector<std::size_t> keyword_length(order.size(), 0);
+  std::array<std::size_t, kLink0Fields> last_line{};
+  last_line.fill(order.size());
+  std::size_t matched_others = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (matched_others < others.size() && others[matched_others] == order[i]) {
+      role[i] = kOther;
+      ++matched_others;
+      continue;
+    }
+    const auto field = sections::link0_field(order[i], keyword_length[i]);
+    if (field && has_field(control, *field)) {
+      role[i] = field_slot(*field);
+      last_line[role[i]] = i;
+    }
+  }
+
+  std::array<bool, kLink0Fields> written{};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string_view read = order[i];
+    if (role[i] == kGone) continue;
+    // Other lines, and a line that a later one for the same field overrides, stay as read.
+    if (role[i] == kOther || i != last_line[role[i]]) {
+      if (role[i] != kOther) written[role[i]] = true;
+      emit(read);
+      continue;
+    }
+    written[role[i]] = true;
+    const std::string line = field_line(control, static_cast<Link0Field>(role[i]),
+                                        read.substr(0, keyword_length[i]), read);
+    emit(std::string_view(line));
+  }
+
+  static constexpr std::string_view kKeywords[kLink0Fields] = {"%oldchk=", "%chk=", "%rwf=",
+                                                               "%mem=",    "%nproc=", "%cpu="};
+  for (std::size_t slot = 0; slot < kLink0Fields; ++slot) {
+    const auto field = static_cast<Link0Field>(slot);
+    if (written[slot] || !has_field(control, field)) continue;
+    const std::string line = field_line(control, field, kKeywords[slot], kKeywords[slot]);
+    emit(std::string_view(line));
+  }
+  for (std::size_t j = matched_others; j < others.size(); ++j) emit(std::string_view(others[j]));
+}
+
+/// Drops every carriage return that stands before a line end. A job read from a file with
+/// CRLF line ends keeps them in its title and sections; written back, every line ends in LF
+/// alone, as the lines the writer makes itself do.
+void drop_carriage_returns(std::string& text) {
+  const std::size_t first = text.find('\r');
+  if (first == std::string::npos) return;
+  std::size_t kept = first;
+  std::size_t at = first;
+  while (at < text.size()) {
+    if (text[at] != '\r') {
+      text[kept++] = text[at++];
+      continue;
+    }
+    std::size_t run_end = at;
+    while (run_end < text.size() && text[run_end] == '\r') ++run_end;
+    const bool before_line_end = run_end == text.size() || text[run_end] == '\n';
+    // A carriage return inside a line is text and stays.
+    if (!before_line_end) {
+      while (at < run_end) text[kept++] = text[at++];
+    }
+    at = run_end;
+  }
+  text.resize(kept);
+}
+
+/// The text of a job as it is written: LF line ends only, and a blank line at the end.
+/// Gaussian reads the molecule specification and every section after it up to a blank
+/// line; a job whose last line is an atom line ends in the middle of its molecule.
+void finish(std::string& text) {
+  drop_carriage_returns(text);
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0) text += '\n';
 }
 
 /// Upper bound of the text size, so that the output grows in one allocation.
 std::size_t estimate_size(const GJFData& data) {
   std::size_t size = 256 + data.title.size();
   for (const std::string& line : data.control.other_link0_lines) size += line.size() + 1;
+  for (const std::string& line : data.control.link0_order) size += line.size() + 1;
   for (const std::string& word : data.control.route_section) size += word.size() + 1;
   for (const std::string& section : data.extra_inputs) size += section.size() + 2;
   for (const auto* value : {&data.control.oldchk_file, &data.control.checkpoint_file,
@@ -136,20 +271,10 @@ std::string GJFEditor::to_gjf_string() const {
   std::string out;
   out.reserve(estimate_size(data_));
 
-  append_link0(out, "%oldchk=", control.oldchk_file);
-  append_link0(out, "%chk=", control.checkpoint_file);
-  append_link0(out, "%rwf=", control.rwf_file);
-  append_link0(out, "%mem=", control.mem);
-  if (control.nproc.has_value()) {
-    out += "%nproc=";
-    detail::append_int(out, *control.nproc);
-    out += '\n';
-  }
-  append_link0(out, "%cpu=", control.cpu);
-  for (const std::string& line : control.other_link0_lines) {
+  for_each_link0_line(control, [&out](std::string_view line) {
     out += line;
     out += '\n';
-  }
+  });
 
   if (!control.route_section.empty()) {
     for (const std::string& word : control.route_section) {
@@ -166,6 +291,7 @@ std::string GJFEditor::to_gjf_string() const {
       out += section;
       out += "\n\n";
     }
+    finish(out);
     return out;
   }
 
@@ -196,7 +322,14 @@ std::string GJFEditor::to_gjf_string() const {
     out += section;
     out += '\n';
   }
+  finish(out);
   return out;
+}
+
+std::vector<std::string> GJFEditor::get_link0_lines() const {
+  std::vector<std::string> lines;
+  for_each_link0_line(data_.control, [&lines](std::string_view line) { lines.emplace_back(line); });
+  return lines;
 }
 
 void GJFEditor::save_to_file(const std::string& path) const {

@@ -126,6 +126,27 @@ bool is_separator_line(std::string_view line) {
   return detail::equals_ignoring_case(detail::trim(line), kSeparator);
 }
 
+std::optional<Link0Field> link0_field(std::string_view line, std::size_t& keyword_length) {
+  struct Keyword {
+    std::string_view text;
+    Link0Field field;
+  };
+  static constexpr Keyword kKeywords[] = {
+      {"%chk=", Link0Field::kCheckpoint}, {"%oldchk=", Link0Field::kOldChk},
+      {"%rwf=", Link0Field::kRwf},        {"%mem=", Link0Field::kMem},
+      {"%nproc=", Link0Field::kNProc},    {"%nprocshared=", Link0Field::kNProc},
+      {"%cpu=", Link0Field::kCpu},
+  };
+  for (const Keyword& keyword : kKeywords) {
+    if (line.size() >= keyword.text.size() &&
+        detail::equals_ignoring_case(line.substr(0, keyword.text.size()), keyword.text)) {
+      keyword_length = keyword.text.size();
+      return keyword.field;
+    }
+  }
+  return std::nullopt;
+}
+
 std::size_t TextLines::remaining() const { return detail::count_line_feeds(cursor_.rest()) + 1; }
 
 Sections split_sections(std::string_view text, bool stop_at_separator) {
@@ -192,35 +213,40 @@ ControlSection parse_control_lines(Lines lines) {
     }
     control.raw_lines.emplace_back(line);
 
-    const auto value_after = [t](std::string_view prefix) {
-      return std::string(t.substr(prefix.size()));
-    };
-    const auto read_nproc = [&control, t](std::string_view prefix) {
-      int v = 0;
-      std::size_t used = 0;
-      // An unreadable count leaves the field as it was; the line is kept as an other link 0
-      // line so that writing the job does not lose it (and a job of nothing else still
-      // writes a control section that reads back).
-      if (detail::parse_int_prefix(t.substr(prefix.size()), v, used)) {
-        control.nproc = v;
-      } else {
-        control.other_link0_lines.emplace_back(t);
+    std::size_t keyword_length = 0;
+    if (const auto field = link0_field(t, keyword_length)) {
+      control.link0_order.emplace_back(t);
+      std::string value(t.substr(keyword_length));
+      switch (*field) {
+        case Link0Field::kCheckpoint:
+          control.checkpoint_file = std::move(value);
+          break;
+        case Link0Field::kOldChk:
+          control.oldchk_file = std::move(value);
+          break;
+        case Link0Field::kRwf:
+          control.rwf_file = std::move(value);
+          break;
+        case Link0Field::kMem:
+          control.mem = std::move(value);
+          break;
+        case Link0Field::kCpu:
+          control.cpu = std::move(value);
+          break;
+        case Link0Field::kNProc: {
+          int count = 0;
+          std::size_t used = 0;
+          // An unreadable count leaves the field as it was; the line is kept as an other
+          // link 0 line so that writing the job does not lose it (and a job of nothing else
+          // still writes a control section that reads back).
+          if (detail::parse_int_prefix(value, count, used)) {
+            control.nproc = count;
+          } else {
+            control.other_link0_lines.emplace_back(t);
+          }
+          break;
+        }
       }
-    };
-    if (starts_with(t, "%chk=")) {
-      control.checkpoint_file = value_after("%chk=");
-    } else if (starts_with(t, "%oldchk=")) {
-      control.oldchk_file = value_after("%oldchk=");
-    } else if (starts_with(t, "%rwf=")) {
-      control.rwf_file = value_after("%rwf=");
-    } else if (starts_with(t, "%mem=")) {
-      control.mem = value_after("%mem=");
-    } else if (starts_with(t, "%nproc=")) {
-      read_nproc("%nproc=");
-    } else if (starts_with(t, "%nprocshared=")) {
-      read_nproc("%nprocshared=");
-    } else if (starts_with(t, "%cpu=")) {
-      control.cpu = value_after("%cpu=");
     } else if (starts_with(t, "#") && !route_ended) {
       route_started = true;
       append_route_words(t, control.route_section);
@@ -228,6 +254,7 @@ ControlSection parse_control_lines(Lines lines) {
       append_route_words(t, control.route_section);
     } else if (starts_with(t, "%")) {
       control.other_link0_lines.emplace_back(t);
+      control.link0_order.emplace_back(t);
     }
   }
   return control;

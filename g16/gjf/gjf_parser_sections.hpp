@@ -6,6 +6,7 @@
 #define VORM_G16_GJF_GJF_PARSER_SECTIONS_HPP
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,15 @@ void for_each_piece(std::string_view text, char delimiter, Fn&& fn) {
     start = end + 1;
   }
 }
+
+/// The link 0 fields of a ControlSection, in the order the writer adds a field that no line
+/// of the job named.
+enum class Link0Field { kOldChk, kCheckpoint, kRwf, kMem, kNProc, kCpu };
+
+/// The field that a trimmed link 0 line fills ("%Chk=a.chk": the checkpoint file) and, in
+/// `keyword_length`, the length of its keyword with the "=" ("%Chk="); the keyword is
+/// compared without letter case, as Gaussian reads it. Nothing for any other line.
+std::optional<Link0Field> link0_field(std::string_view line, std::size_t& keyword_length);
 
 /// Lines of a byte range, one at a time. A section is such a range: its lines follow each
 /// other with no blank line between them.

@@ -22,14 +22,15 @@ static const char kJob[] =
     "C-CA-0.25   0   1.5  -2.25  0.125\n"
     "H           1.0e-1  2.5E+0  -0.75 L\n";
 
-/* The writer's layout: label 40, freeze 2, three coordinates of 12, layer 2, left-adjusted. */
+/* The writer's layout: label 40, freeze 2, three coordinates of 12, layer 2, left-adjusted;
+ * a blank line ends the job. */
 static void expected_text(char* out, size_t size) {
   const size_t head = (size_t)snprintf(out, size, "# hf/sto-3g \n\ndecimals\n\n0 1\n");
   const size_t first =
       (size_t)snprintf(out + head, size - head, "%-40s %-2s %-12s%-12s%-12s %-2s\n",
                        "C-CA-0.250000", "0", "1.500000", "-2.250000", "0.125000", "");
-  snprintf(out + head + first, size - head - first, "%-40s %-2s %-12s%-12s%-12s %-2s\n", "H", "",
-           "0.100000", "2.500000", "-0.750000", "L");
+  snprintf(out + head + first, size - head - first, "%-40s %-2s %-12s%-12s%-12s %-2s\n\n", "H",
+           "", "0.100000", "2.500000", "-0.750000", "L");
 }
 
 int main(void) {
@@ -51,7 +52,7 @@ int main(void) {
     return kSkipped;
   }
   expected_text(expected, sizeof expected);
-  snprintf(expected_multi, sizeof expected_multi, "%s\n--Link1--\n%s", expected, expected);
+  snprintf(expected_multi, sizeof expected_multi, "%s--Link1--\n%s", expected, expected);
 
   /* The program itself now reads "1.5" as 1: the library must not. */
   CHECK(strtod("1.5", NULL) == 1.0);

@@ -68,6 +68,7 @@ static void expected_water(char* out, size_t size) {
   append_atom_line(out, size, "O", "0", "0.000000", "0.000000", "0.117300", "H");
   append_atom_line(out, size, "H", "-1", "0.000000", "0.757200", "-0.469200", "L");
   append_atom_line(out, size, "Cl", "", "1.500000", "-2.250000", "3.000000", "");
+  strncat(out, "\n", size - strlen(out) - 1); /* the blank line that ends the job */
 }
 
 /* Job 2 has a carbon, a chlorine and two hydrogens; job 1 a lone oxygen. */
@@ -397,6 +398,7 @@ static void check_multi_editor(void) {
   append_atom_line(expected, sizeof expected, "Cl", "-1", "1.800000", "0.000000", "0.000000", "");
   append_atom_line(expected, sizeof expected, "H", "", "-0.400000", "0.900000", "0.000000", "");
   append_atom_line(expected, sizeof expected, "H", "", "-0.400000", "-0.900000", "0.000000", "");
+  strncat(expected, "\n", sizeof expected - strlen(expected) - 1);
   CHECK_INT(gjf_multi_editor_to_string(multi, text, (int)sizeof text), 0);
   CHECK_STR(text, expected);
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,22 @@ inline void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+/// The text with the carriage returns before its line ends (and at its end) removed: what
+/// the Gaussian input writer makes of a title or section read with CRLF line ends.
+inline std::string withLfLineEnds(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] == '\r') ++end;
+    if (end > i && (end == text.size() || text[end] == '\n')) {
+      i = end - 1;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 inline std::string sourcePath(const std::string& relative) {

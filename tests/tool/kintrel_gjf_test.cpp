@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -630,14 +631,38 @@ void expectOneLineFailureWithoutOutput(const vorm_test::RunResult& r, const Temp
   EXPECT_FALSE(fs::exists(dir.path() / "out.gjf"));
 }
 
+/// The control lines of a job text that start with "%", trimmed, in order: its link 0 lines
+/// as written.
+std::vector<std::string> linkZeroLinesOf(const std::string& text) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines(vorm_test::withLfLineEnds(text))) {
+    const std::string trimmed = gjf::GJFParser::trim(line);
+    if (trimmed.empty() && !found.empty()) break;
+    if (!trimmed.empty() && trimmed[0] == '#') break;
+    if (!trimmed.empty() && trimmed[0] == '%') found.push_back(trimmed);
+  }
+  return found;
+}
+
+/// The first job of a text, as the parser reads it.
+std::string firstJobOf(const std::string& text) {
+  const auto pieces = gjf::GJFParser::split_by_link1(text);
+  return pieces.empty() ? std::string() : pieces.front();
+}
+
 TEST(KintrelCorpus, GjfOutOnEveryCorpusFile) {
   const std::string corpus = vorm_test::corpusDir("gjf");
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
   int written = 0;
   int refused = 0;
-  for (const auto& entry : fs::directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string path = entry.path().string();
+  std::ostringstream refusals;
+  for (const fs::path& file : files) {
+    const std::string path = file.string();
     SCOPED_TRACE(path);
     std::optional<gjf::GJFData> in;
     try {
@@ -653,14 +678,24 @@ TEST(KintrelCorpus, GjfOutOnEveryCorpusFile) {
     ASSERT_TRUE(r.status == 0 || r.status == 1) << r.err;
     if (r.status == 1) {
       ++refused;
+      refusals << "[ refused  ] " << file.filename().string() << ": " << r.err;
       expectOneLineFailureWithoutOutput(r, dir);
       continue;
     }
     ++written;
     ASSERT_TRUE(in.has_value());
-    const auto out = gjf::GJFParser::parse_file(dir.file("out.gjf"));
+    const std::string text = readFile(dir.file("out.gjf"));
+    // One line-end convention, and the blank line Gaussian reads the last section up to.
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    // Every link 0 line in its place and spelling: Gaussian deletes the files named before
+    // %NoSave.
+    EXPECT_EQ(linkZeroLinesOf(text), linkZeroLinesOf(firstJobOf(readFile(path))));
+
+    const auto out = gjf::GJFParser::parse_string(text);
     const auto& a = in->control;
     const auto& b = out.control;
+    EXPECT_EQ(b.link0_order, a.link0_order);
     EXPECT_EQ(b.checkpoint_file, a.checkpoint_file);
     EXPECT_EQ(b.oldchk_file, a.oldchk_file);
     EXPECT_EQ(b.rwf_file, a.rwf_file);
@@ -687,7 +722,7 @@ TEST(KintrelCorpus, GjfOutOnEveryCorpusFile) {
                 b.route_section.end())
           << word;
     }
-    EXPECT_EQ(out.title, in->title);
+    EXPECT_EQ(out.title, vorm_test::withLfLineEnds(in->title));
     EXPECT_EQ(out.geometry.charge, in->geometry.charge);
     EXPECT_EQ(out.geometry.spin, in->geometry.spin);
     EXPECT_EQ(out.geometry.oniom_charge_spin, in->geometry.oniom_charge_spin);
@@ -706,13 +741,14 @@ TEST(KintrelCorpus, GjfOutOnEveryCorpusFile) {
       EXPECT_NEAR(y.z, x.z, 1e-6) << i;
     }
     // The block is a new section or joined the job's coordinate section; the others stay,
-    // in order, as they were.
+    // in order, as they were (connectivity included).
     ASSERT_GE(out.extra_inputs.size(), in->extra_inputs.size());
     ASSERT_LE(out.extra_inputs.size(), in->extra_inputs.size() + 1);
     std::size_t k = 0;
     std::size_t changed = 0;
     for (const auto& section : out.extra_inputs) {
-      if (k < in->extra_inputs.size() && section == in->extra_inputs[k]) {
+      if (k < in->extra_inputs.size() &&
+          section == vorm_test::withLfLineEnds(in->extra_inputs[k])) {
         ++k;
       } else {
         ++changed;
@@ -722,6 +758,8 @@ TEST(KintrelCorpus, GjfOutOnEveryCorpusFile) {
     }
     EXPECT_EQ(changed, 1u);
   }
+  std::cout << refusals.str() << "[ corpus   ] " << files.size() << " inputs: " << written
+            << " written with the block, " << refused << " refused with one line\n";
   RecordProperty("written", written);
   RecordProperty("refused", refused);
 }

@@ -76,12 +76,12 @@ TEST(GJFMultiEditor, JoinsJobTextsWithLinkSeparatorLines) {
 
   EXPECT_EQ(gjf::GJFMultiEditor(gjf::GJFMultiData{{a}}).to_gjf_string(), text_of(a));
   EXPECT_EQ(gjf::GJFMultiEditor(gjf::GJFMultiData{{a, b}}).to_gjf_string(),
-            text_of(a) + "\n--Link1--\n" + text_of(b));
+            text_of(a) + "--Link1--\n" + text_of(b));
   EXPECT_EQ(gjf::GJFMultiEditor(gjf::GJFMultiData{{a, b, c}}).to_gjf_string(),
-            text_of(a) + "\n--Link1--\n" + text_of(b) + "\n--Link1--\n" + text_of(c));
+            text_of(a) + "--Link1--\n" + text_of(b) + "--Link1--\n" + text_of(c));
 }
 
-TEST(GJFMultiEditor, SeparatorFollowsABlankLineAndNothingTrailsTheLastJob) {
+TEST(GJFMultiEditor, SeparatorFollowsTheBlankLineThatEndsEachJob) {
   const gjf::GJFMultiEditor multi(make_multi({"one", "two"}));
   const std::string text = multi.to_gjf_string();
   // Label column of 40, blank, empty freeze column, blank, three coordinates of 12, blank,
@@ -91,7 +91,7 @@ TEST(GJFMultiEditor, SeparatorFollowsABlankLineAndNothingTrailsTheLastJob) {
   EXPECT_EQ(text,
             "#p HF/STO-3G \n\none\n\n0 1\n" + atom_line +  //
                 "\n--Link1--\n" +                          //
-                "#p HF/STO-3G \n\ntwo\n\n0 1\n" + atom_line);
+                "#p HF/STO-3G \n\ntwo\n\n0 1\n" + atom_line + "\n");
 }
 
 TEST(GJFMultiEditor, RejectsJobIndicesOutOfRange) {
@@ -175,7 +175,7 @@ TEST(GJFMultiEditor, EditsThroughJobAreSeenByTheTextAndTheData) {
   EXPECT_EQ(data.jobs[1].geometry.spin, 2);
   EXPECT_EQ(data.jobs[1].geometry.atoms[0].freeze, -1);
 
-  EXPECT_EQ(multi.to_gjf_string(), text_of(data.jobs[0]) + "\n--Link1--\n" + text_of(data.jobs[1]));
+  EXPECT_EQ(multi.to_gjf_string(), text_of(data.jobs[0]) + "--Link1--\n" + text_of(data.jobs[1]));
   EXPECT_NE(multi.to_gjf_string().find("\n-1 2\nO"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -49,7 +50,8 @@ std::string atomLine(const gjf::AtomCoord& atom) {
   const std::string text = write(makeJob({atom}));
   const std::string header = "#p HF/STO-3G \n\nt\n\n0 1\n";
   EXPECT_EQ(text.substr(0, header.size()), header);
-  return text.substr(header.size());
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");  // the blank line that ends the job
+  return text.substr(header.size(), text.size() - header.size() - 1);
 }
 
 std::string pad(const std::string& text, std::size_t width) {
@@ -69,10 +71,12 @@ TEST(GJFWriter, WritesWaterJobExactly) {
   const std::string atom_line = pad("O", 40) + "    " + pad("0.000000", 12) + pad("0.000000", 12) +
                                 pad("0.117300", 12) + "   \n";
   ASSERT_EQ(atom_line.size(), 84u);
-  EXPECT_EQ(write(data), "#p HF/STO-3G \n\nwater\n\n0 1\n" + atom_line);
+  EXPECT_EQ(write(data), "#p HF/STO-3G \n\nwater\n\n0 1\n" + atom_line + "\n");
 }
 
-TEST(GJFWriter, WritesLinkZeroLinesInFixedOrder) {
+// A job built in code names its link 0 fields in no order: they are written in a fixed one,
+// before the other lines.
+TEST(GJFWriter, WritesLinkZeroFieldsOfABuiltJobInFixedOrder) {
   gjf::GJFEditor editor(makeJob());
   editor.get_data().control.other_link0_lines = {"%subst L703 /tmp", "%nosave"};
   editor.set_checkpoint_file("job.chk");
@@ -85,7 +89,104 @@ TEST(GJFWriter, WritesLinkZeroLinesInFixedOrder) {
   EXPECT_EQ(editor.to_gjf_string(),
             "%oldchk=old.chk\n%chk=job.chk\n%rwf=job.rwf\n%mem=16GB\n%nproc=8\n%cpu=0-7\n"
             "%subst L703 /tmp\n%nosave\n"
-            "#p HF/STO-3G \n\nt\n\n0 1\n");
+            "#p HF/STO-3G \n\nt\n\n0 1\n\n");
+}
+
+// Gaussian deletes at the end of a run the files named before %NoSave: a job that keeps
+// its checkpoint file by naming it after %NoSave must keep it written back.
+constexpr const char* kNoSaveJob =
+    "%NoSave\n%NProcShared=4\n%Mem=4GB\n%chk=x.chk\n#p hf/sto-3g\n\nt\n\n0 1\nH 0 0 0\n\n";
+
+std::string link0Part(const std::string& text) { return text.substr(0, text.find('#')); }
+
+TEST(GJFWriter, KeepsLinkZeroLinesInTheOrderAndSpellingRead) {
+  const gjf::GJFEditor editor(gjf::GJFParser::parse_string(kNoSaveJob));
+  EXPECT_EQ(link0Part(editor.to_gjf_string()), "%NoSave\n%NProcShared=4\n%Mem=4GB\n%chk=x.chk\n");
+  EXPECT_EQ(editor.get_link0_lines(),
+            (std::vector<std::string>{"%NoSave", "%NProcShared=4", "%Mem=4GB", "%chk=x.chk"}));
+}
+
+TEST(GJFWriter, WritesEditedLinkZeroValuesInPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(gjf::GJFEditor&)> edit;
+    std::string link0;
+  };
+  const std::vector<Case> cases = {
+      {"values changed where they stand, keywords as spelled",
+       [](gjf::GJFEditor& e) {
+         e.set_nproc(8);
+         e.set_mem("16GB");
+         e.set_checkpoint_file("y.chk");
+       },
+       "%NoSave\n%NProcShared=8\n%Mem=16GB\n%chk=y.chk\n"},
+      {"new fields after the lines read, in the fixed order",
+       [](gjf::GJFEditor& e) {
+         e.set_cpu("0-3");
+         e.set_oldchk_file("old.chk");
+       },
+       "%NoSave\n%NProcShared=4\n%Mem=4GB\n%chk=x.chk\n%oldchk=old.chk\n%cpu=0-3\n"},
+      {"a removed field loses its line; set again, it comes back in its place",
+       [](gjf::GJFEditor& e) {
+         e.remove_nproc();
+         e.remove_mem();
+         e.set_mem("1GB");
+       },
+       "%NoSave\n%Mem=1GB\n%chk=x.chk\n"},
+      {"other lines removed and added",
+       [](gjf::GJFEditor& e) {
+         auto& others = e.get_data().control.other_link0_lines;
+         others.clear();
+         others.push_back("%kjob l502");
+       },
+       "%NProcShared=4\n%Mem=4GB\n%chk=x.chk\n%kjob l502\n"},
+      {"fields set through the record",
+       [](gjf::GJFEditor& e) { e.get_data().control.checkpoint_file.reset(); },
+       "%NoSave\n%NProcShared=4\n%Mem=4GB\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gjf::GJFEditor editor(gjf::GJFParser::parse_string(kNoSaveJob));
+    c.edit(editor);
+    const std::string text = editor.to_gjf_string();
+    EXPECT_EQ(link0Part(text), c.link0);
+    std::string lines;
+    for (const std::string& line : editor.get_link0_lines()) lines += line + "\n";
+    EXPECT_EQ(lines, c.link0);
+  }
+}
+
+TEST(GJFWriter, KeepsLinkZeroLinesAsReadUntilTheirValueChanges) {
+  struct Case {
+    const char* name;
+    std::string link0;
+    std::optional<int> nproc;  // set through the editor when present
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      // The later line gives the value; the earlier one stays as it was read.
+      {"overridden line kept", "%nproc=4\n%NPROCSHARED=8\n", std::nullopt,
+       "%nproc=4\n%NPROCSHARED=8\n"},
+      {"the line in effect takes the new value", "%nproc=4\n%NPROCSHARED=8\n", 2,
+       "%nproc=4\n%NPROCSHARED=2\n"},
+      {"a count written with a blank", "%nproc= 4\n", std::nullopt, "%nproc= 4\n"},
+      {"the same count set again", "%nproc= 4\n", 4, "%nproc= 4\n"},
+      {"a new count", "%nproc= 4\n", 6, "%nproc=6\n"},
+      {"an unreadable count stays in its place", "%nproc=all\n%chk=a.chk\n", std::nullopt,
+       "%nproc=all\n%chk=a.chk\n"},
+      {"an unreadable count and one set later", "%nproc=all\n%chk=a.chk\n", 2,
+       "%nproc=all\n%chk=a.chk\n%nproc=2\n"},
+      {"lines inside the route", "%chk=a.chk\n#p\n%MEM=1GB\n", std::nullopt,
+       "%chk=a.chk\n%MEM=1GB\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string route = c.link0.find('#') == std::string::npos ? "#p\n" : "";
+    gjf::GJFEditor editor(
+        gjf::GJFParser::parse_string(c.link0 + route + "\nt\n\n0 1\nH 0 0 0\n\n"));
+    if (c.nproc) editor.set_nproc(*c.nproc);
+    EXPECT_EQ(link0Part(editor.to_gjf_string()), c.written);
+  }
 }
 
 TEST(GJFWriter, WritesBlankLineForEmptyRouteAndNoTitleSectionForEmptyTitle) {
@@ -96,14 +197,17 @@ TEST(GJFWriter, WritesBlankLineForEmptyRouteAndNoTitleSectionForEmptyTitle) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"empty route", {}, "t", "%chk=a.chk\n\nt\n\n0 1\n"},
-      {"empty title", {"#p"}, "", "%chk=a.chk\n#p \n\n0 1\n"},
-      {"both empty", {}, "", "%chk=a.chk\n\n0 1\n"},
-      {"title of two lines", {"#"}, "first\nsecond", "%chk=a.chk\n# \n\nfirst\nsecond\n\n0 1\n"},
+      {"empty route", {}, "t", "%chk=a.chk\n\nt\n\n0 1\n\n"},
+      {"empty title", {"#p"}, "", "%chk=a.chk\n#p \n\n0 1\n\n"},
+      {"both empty", {}, "", "%chk=a.chk\n\n0 1\n\n"},
+      {"title of two lines",
+       {"#"},
+       "first\nsecond",
+       "%chk=a.chk\n# \n\nfirst\nsecond\n\n0 1\n\n"},
       {"word with a blank",
        {"#p", "opt(addgic)", "a b"},
        "t",
-       "%chk=a.chk\n#p opt(addgic) a b \n\nt\n\n0 1\n"},
+       "%chk=a.chk\n#p opt(addgic) a b \n\nt\n\n0 1\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,12 +251,75 @@ TEST(GJFWriter, UnusualJobsReadBackUnchanged) {
   }
 }
 
+// A job read from a file with CRLF line ends keeps the carriage returns in its title and
+// sections; the text written from it has LF line ends only.
+TEST(GJFWriter, WritesLfLineEndsOnlyForACrlfJob) {
+  const gjf::GJFData crlf =
+      gjf::GJFParser::parse_file(vorm_test::sourcePath("tests/fixtures/gjf/water_crlf.gjf"));
+  ASSERT_EQ(crlf.title, "water\r");
+  ASSERT_EQ(crlf.extra_inputs, std::vector<std::string>{"1 2 1.0\r"});
+  const std::string text = write(crlf);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_NE(text.find("\n\nwater\n\n0 1\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 14), "   \n\n1 2 1.0\n\n");
+
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string section;
+    std::string written;  // from the title on
+  };
+  const std::vector<Case> cases = {
+      {"CRLF inside a section", "t\r", "A\r\nB\r", "t\n\n0 1\n\nA\nB\n\n"},
+      {"several carriage returns before a line end", "t\r\r", "A\r\r\nB",
+       "t\n\n0 1\n\nA\nB\n\n"},
+      {"a carriage return inside a line is text", "a\rb", "A\rB", "a\rb\n\n0 1\n\nA\rB\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gjf::GJFData data = makeJob();
+    data.title = c.title;
+    data.extra_inputs = {c.section};
+    const std::string written = write(data);
+    EXPECT_EQ(written.substr(written.find("\n\n") + 2), c.written);
+  }
+}
+
+// Gaussian reads the molecule specification and every section after it up to a blank line:
+// every job ends with one.
+TEST(GJFWriter, EndsEveryJobWithOneBlankLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> route;
+    std::vector<std::string> sections;
+    std::string tail;
+  };
+  const std::vector<Case> cases = {
+      {"molecule last", {"#p"}, {}, "0.000000       \n\n"},
+      {"geom=check", {"#p", "geom=check"}, {}, "0 1\n\n"},
+      {"geom=allcheck without sections", {"#p", "geom=allcheck"}, {}, "#p geom=allcheck \n\n"},
+      {"a section last", {"#p"}, {"B 1 2 F"}, "\n\nB 1 2 F\n\n"},
+      {"a section that keeps its own line end", {"#p"}, {"B 1 2 F\n"}, "\n\nB 1 2 F\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gjf::GJFData data = makeJob();
+    data.geometry.atoms = {makeAtom("He", 0, 0, 0)};
+    data.control.route_section = c.route;
+    data.extra_inputs = c.sections;
+    const std::string text = write(data);
+    ASSERT_GE(text.size(), c.tail.size());
+    EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail);
+    EXPECT_NE(text.substr(text.size() - 3), "\n\n\n");
+  }
+}
+
 TEST(GJFWriter, WritesChargeSpinAndFurtherOniomPairs) {
   gjf::GJFData data = makeJob();
   data.geometry.charge = -2;
   data.geometry.spin = 3;
   data.geometry.oniom_charge_spin = {0, 1, -1, 2};
-  EXPECT_EQ(write(data), "#p HF/STO-3G \n\nt\n\n-2 3 0 1 -1 2\n");
+  EXPECT_EQ(write(data), "#p HF/STO-3G \n\nt\n\n-2 3 0 1 -1 2\n\n");
 }
 
 TEST(GJFWriter, OmitsAtomsUnderGeomCheck) {
@@ -168,7 +335,7 @@ TEST(GJFWriter, OmitsAtomsUnderGeomCheck) {
     data.extra_inputs = {"A", "B"};
     std::string expected;
     for (const std::string& word : route) expected += word + " ";
-    expected += "\n\nt\n\n0 1 0 1\n\nA\n\nB\n";
+    expected += "\n\nt\n\n0 1 0 1\n\nA\n\nB\n\n";
     EXPECT_EQ(write(data), expected);
   }
 }
@@ -189,7 +356,7 @@ TEST(GJFWriter, WritesExtraSectionsAfterBlankLines) {
   gjf::GJFData data = makeJob({makeAtom("He", 0, 0, 0)});
   data.extra_inputs = {"A", "B"};
   const std::string text = write(data);
-  const std::string tail = "   \n\nA\n\nB\n";
+  const std::string tail = "   \n\nA\n\nB\n\n";
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
@@ -340,7 +507,7 @@ TEST(GJFWriter, WritesManyAtomsInOrder) {
   for (int i = 0; i < 1000; ++i) atoms.push_back(makeAtom(i % 2 ? "H" : "C", i, -i, 0.5 * i));
   const std::string text = write(makeJob(atoms));
   std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  EXPECT_EQ(lines, 5u + atoms.size());
+  EXPECT_EQ(lines, 6u + atoms.size());
   EXPECT_NE(text.find(pad("H", 40) + "    " + pad("999.000000", 12) + pad("-999.000000", 12) +
                       pad("499.500000", 12) + "   \n"),
             std::string::npos);
@@ -378,10 +545,10 @@ TEST(GJFWriter, ReportsFilesThatCannotBeWritten) {
   }
 }
 
-// A hand-written QM/MM job: link 0 lines out of order, %nprocshared, a route comment and a
-// continuation line, a two-line title, comma-separated charge and multiplicity pairs,
-// negative MM charges, fragment parameters, a Fortran exponent, a link atom and two extra
-// sections. Its written form is fixed, and writing that form again gives the same bytes.
+// A hand-written QM/MM job: link 0 lines in an unusual order (kept), %nprocshared, a route
+// comment and a continuation line, a two-line title, comma-separated charge and multiplicity
+// pairs, negative MM charges, fragment parameters, a Fortran exponent, a link atom and two
+// extra sections. Its written form is fixed, and writing that form again gives the same bytes.
 TEST(GJFWriter, WritesParsedFixtureExactly) {
   const std::string input = vorm_test::sourcePath("tests/fixtures/editor/oniom_job.gjf");
   const std::string expected =
@@ -394,6 +561,7 @@ TEST(GJFWriter, WritesParsedFixtureExactly) {
 
 namespace {
 
+/// `b` is `a` written and read again.
 void expectSameJob(const gjf::GJFData& a, const gjf::GJFData& b) {
   EXPECT_EQ(a.control.checkpoint_file, b.control.checkpoint_file);
   EXPECT_EQ(a.control.oldchk_file, b.control.oldchk_file);
@@ -402,8 +570,11 @@ void expectSameJob(const gjf::GJFData& a, const gjf::GJFData& b) {
   EXPECT_EQ(a.control.nproc, b.control.nproc);
   EXPECT_EQ(a.control.cpu, b.control.cpu);
   EXPECT_EQ(a.control.other_link0_lines, b.control.other_link0_lines);
+  if (!a.control.link0_order.empty()) {
+    EXPECT_EQ(a.control.link0_order, b.control.link0_order);
+  }
   EXPECT_EQ(a.control.route_section, b.control.route_section);
-  EXPECT_EQ(a.title, b.title);
+  EXPECT_EQ(vorm_test::withLfLineEnds(a.title), b.title);
   EXPECT_EQ(a.geometry.charge, b.geometry.charge);
   EXPECT_EQ(a.geometry.spin, b.geometry.spin);
   EXPECT_EQ(a.geometry.oniom_charge_spin, b.geometry.oniom_charge_spin);
@@ -426,7 +597,10 @@ void expectSameJob(const gjf::GJFData& a, const gjf::GJFData& b) {
     EXPECT_EQ(p.oniom_layer, q.oniom_layer);
     EXPECT_EQ(p.oniom_link, q.oniom_link);
   }
-  EXPECT_EQ(a.extra_inputs, b.extra_inputs);
+  ASSERT_EQ(a.extra_inputs.size(), b.extra_inputs.size());
+  for (std::size_t i = 0; i < a.extra_inputs.size(); ++i) {
+    EXPECT_EQ(vorm_test::withLfLineEnds(a.extra_inputs[i]), b.extra_inputs[i]);
+  }
 }
 
 }  // namespace
@@ -500,6 +674,8 @@ TEST(GJFWriter, RoundTripsCorpusFiles) {
     }
     expectSameJob(first, second);
     EXPECT_EQ(write(second), text);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
 
     const auto& atoms = first.geometry.atoms;
     auto any = [&atoms](auto predicate) {

@@ -292,14 +292,34 @@ TEST(GJFParser, ReadsLinkZeroLines) {
   EXPECT_EQ(c.rwf_file, "a.rwf");
   EXPECT_EQ(c.mem, "16GB");
   EXPECT_EQ(c.cpu, "0-7");
-  EXPECT_EQ(c.nproc, 4);
-  // Prefixes are case-sensitive: %NProcShared is just another link 0 line.
-  EXPECT_THAT(c.other_link0_lines, ElementsAre("%kjob l101", "%NProcShared=8"));
+  EXPECT_EQ(c.nproc, 4);  // %NProcShared=8 is read, and the later %nproc=4 replaces it
+  EXPECT_THAT(c.other_link0_lines, ElementsAre("%kjob l101"));
+  EXPECT_THAT(c.link0_order,
+              ElementsAre("%chk=job.chk", "%oldchk=old.chk", "%rwf=a.rwf", "%mem=16GB", "%cpu=0-7",
+                          "%kjob l101", "%NProcShared=8", "%nproc=4"));
   EXPECT_THAT(c.route_section, ElementsAre("#p", "opt"));
   EXPECT_THAT(c.raw_lines,
               ElementsAre("%chk=job.chk", "%oldchk=old.chk", "%rwf=a.rwf", "%mem=16GB", "%cpu=0-7",
                           "  %kjob l101  ", "%NProcShared=8", "%nproc=4", "#p opt"));
   EXPECT_FALSE(c.parsed_keywords.has_value());
+}
+
+// Gaussian reads link 0 keywords in any letter case; the fields do too.
+TEST(GJFParser, ReadsLinkZeroKeywordsInAnyLetterCase) {
+  const gjf::ControlSection c = GJFParser::parse_control_section(
+      {"%NoSave", "%NProcShared=4", "%MEM=2GB", "%Chk=a.chk", "%OldChk=o.chk", "%RWF=r.rwf",
+       "%CPU=0-3", "%NProcLinda=2", "#p"});
+  EXPECT_EQ(c.nproc, 4);
+  EXPECT_EQ(c.mem, "2GB");
+  EXPECT_EQ(c.checkpoint_file, "a.chk");
+  EXPECT_EQ(c.oldchk_file, "o.chk");
+  EXPECT_EQ(c.rwf_file, "r.rwf");
+  EXPECT_EQ(c.cpu, "0-3");
+  // %NProcLinda counts Linda workers, not shared-memory processors.
+  EXPECT_THAT(c.other_link0_lines, ElementsAre("%NoSave", "%NProcLinda=2"));
+  EXPECT_THAT(c.link0_order, ElementsAre("%NoSave", "%NProcShared=4", "%MEM=2GB", "%Chk=a.chk",
+                                         "%OldChk=o.chk", "%RWF=r.rwf", "%CPU=0-3",
+                                         "%NProcLinda=2"));
 }
 
 struct NprocCase {
@@ -346,8 +366,9 @@ TEST(GJFParser, LaterLinkZeroLinesReplaceEarlierOnesAnywhereInTheControlSection)
       // After the route has ended a known link 0 line still sets its field, and another one
       // is kept trimmed.
       {{"#p opt", "", "  %chk=late.chk ", "%kjob l502"}, "late.chk", {}, {"%kjob l502"}},
-      // Prefixes are compared case-sensitively.
-      {{"%Chk=x.chk", "%MEM=1GB", "#p"}, {}, {}, {"%Chk=x.chk", "%MEM=1GB"}},
+      // Keywords are compared without letter case.
+      {{"%Chk=x.chk", "%MEM=1GB", "#p"}, "x.chk", "1GB", {}},
+      {{"%chk=a.chk", "%CHK=b.chk", "#p"}, "b.chk", {}, {}},
   };
   for (const LinkZeroCase& c : cases) {
     SCOPED_TRACE(c.lines[0] + " / " + c.lines[1]);
@@ -355,6 +376,13 @@ TEST(GJFParser, LaterLinkZeroLinesReplaceEarlierOnesAnywhereInTheControlSection)
     EXPECT_EQ(control.checkpoint_file, c.checkpoint_file);
     EXPECT_EQ(control.mem, c.mem);
     EXPECT_EQ(control.other_link0_lines, c.other);
+    // Every link 0 line is kept in the order, the replaced ones too.
+    std::size_t link0 = 0;
+    for (const std::string& line : c.lines) {
+      const std::string trimmed = GJFParser::trim(line);
+      if (!trimmed.empty() && trimmed[0] == '%') ++link0;
+    }
+    EXPECT_EQ(control.link0_order.size(), link0);
   }
 }
 
