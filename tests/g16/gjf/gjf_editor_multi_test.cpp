@@ -179,6 +179,26 @@ TEST(GJFMultiEditor, EditsThroughJobAreSeenByTheTextAndTheData) {
   EXPECT_NE(multi.to_gjf_string().find("\n-1 2\nO"), std::string::npos);
 }
 
+// Each job keeps its own link 0 lines in their order and spelling, a CRLF file is written
+// with LF line ends, and the text reads back as the same jobs.
+TEST(GJFMultiEditor, KeepsEachJobsLinkZeroLinesAndWritesLfLineEnds) {
+  gjf::GJFMultiEditor multi(gjf::GJFParser::parse_string_multi(
+      "%NoSave\r\n%Chk=a.chk\r\n#p opt\r\n\r\none\r\n\r\n0 1\r\nH 0 0 0\r\n\r\n"
+      "--link1--\r\n%Mem=1GB\r\n%OldChk=a.chk\r\n%chk=b.chk\r\n#p freq geom=check\r\n\r\n"
+      "two\r\n\r\n0 1\r\n\r\n"));
+  multi.job(1).set_mem("2GB");
+  const std::string text = multi.to_gjf_string();
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.substr(0, text.find('#')), "%NoSave\n%Chk=a.chk\n");
+  EXPECT_NE(text.find("\n\n--Link1--\n%Mem=2GB\n%OldChk=a.chk\n%chk=b.chk\n#p freq"),
+            std::string::npos);
+  const gjf::GJFMultiData again = gjf::GJFParser::parse_string_multi(text);
+  ASSERT_EQ(again.job_count(), 2u);
+  EXPECT_EQ(again.jobs[0].title, "one");
+  EXPECT_EQ(again.jobs[1].control.link0_order,
+            (std::vector<std::string>{"%Mem=2GB", "%OldChk=a.chk", "%chk=b.chk"}));
+}
+
 TEST(GJFMultiEditor, MultiDataIsACopy) {
   gjf::GJFMultiEditor multi(make_multi({"a"}));
   gjf::GJFMultiData data = multi.get_multi_data();

@@ -31,6 +31,17 @@ TEST(GJFParserReports, FormatsControlSection) {
             "  Route keywords: #p opt freq\n");
 }
 
+// The checkpoint files of a job that spells the keywords its own way are reported too.
+TEST(GJFParserReports, ReportsCheckpointFilesWhateverTheirKeywordsCase) {
+  const gjf::ControlSection c =
+      GJFParser::parse_control_section({"%NoSave", "%OldChk=scan.chk", "%Chk=ts.chk", "#p opt"});
+  EXPECT_EQ(GJFParser::format_control_section(c),
+            "Control Section:\n"
+            "  Checkpoint file: ts.chk\n"
+            "  Old checkpoint file: scan.chk\n"
+            "  Route keywords: #p opt\n");
+}
+
 TEST(GJFParserReports, FormatsGeometrySection) {
   const gjf::GeomSection g = GJFParser::parse_geometry_section(
       {"-1 2", "C -1 0.0 0.0 1.5", "O-OW--0.834(fragment=1,a=x) 0 0.00001 1234567 -0.5 H",
