@@ -42,9 +42,13 @@ class VORM_EXPORT GJFParser {
                                        const std::string& yaml_path);
   static ParsedKeywords parse_keywords_from_line(const std::string& route_line,
                                                  const std::string& yaml_path);
-  /// Whether the route's geom keyword carries `option` as an option name or value.
+  /// Whether the route's geom keyword carries `option` as an option name or value, without
+  /// letter case; "check" and "allchk" also match Gaussian's spellings (Checkpoint, Checkp,
+  /// AllCheckpoint, AllCheck, ...).
   static bool has_geom_option(const ControlSection& control, const std::string& option);
+  /// geom=check: the molecule (not the charge and multiplicity) comes from the checkpoint.
   static bool is_geom_check(const ControlSection& control);
+  /// geom=allcheck: title, charge, multiplicity and molecule come from the checkpoint.
   static bool is_geom_allchk(const ControlSection& control);
 };
 

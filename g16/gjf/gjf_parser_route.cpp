@@ -1,6 +1,8 @@
 // The route questions of GJFParser: classifying a route's keywords, and the geom options
 // that change how a job is read.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "detail/text.hpp"
@@ -22,8 +24,23 @@ std::string join_words(const std::vector<std::string>& words) {
   return line;
 }
 
+/// Whether `text` is `word` or a shortening of it to at least `shortest` characters.
+bool abbreviates(const std::string& text, std::string_view word, std::size_t shortest) {
+  return text.size() >= shortest && text.size() <= word.size() &&
+         word.compare(0, text.size(), text) == 0;
+}
+
+/// Whether an option name or value (lower case) is `option`. Gaussian's own words for the
+/// two checkpoint options are Checkpoint and AllCheckpoint, which it reads shortened (Check,
+/// AllCheck); allchk is the short form the library has always read.
+bool names_option(const std::string& text, const std::string& option) {
+  if (option == "check") return abbreviates(text, "checkpoint", 5);
+  if (option == "allchk") return text == "allchk" || abbreviates(text, "allcheckpoint", 6);
+  return text == option;
+}
+
 /// Whether a geom keyword of the route carries `option` (trimmed, lower case) as an option
-/// name or value; allchk also accepts Gaussian's spelling allcheck.
+/// name or value.
 bool control_has_geom_option(const ControlSection& control, const std::string& option) {
   if (control.route_section.empty()) return false;
   // The answer never depends on categories, so the route is split without classification.
@@ -32,10 +49,10 @@ bool control_has_geom_option(const ControlSection& control, const std::string& o
   for (const auto& keyword : parser.keywords) {
     if (detail::to_lower(detail::trim(keyword.name)) != "geom") continue;
     for (const auto& [key, value] : keyword.variables) {
-      const std::string k = detail::to_lower(key);
-      const std::string v = detail::to_lower(value);
-      if (k == option || v == option) return true;
-      if (option == "allchk" && (k == "allcheck" || v == "allcheck")) return true;
+      if (names_option(detail::to_lower(key), option) ||
+          names_option(detail::to_lower(value), option)) {
+        return true;
+      }
     }
   }
   return false;

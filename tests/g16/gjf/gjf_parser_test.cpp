@@ -317,9 +317,9 @@ TEST(GJFParser, ReadsLinkZeroKeywordsInAnyLetterCase) {
   EXPECT_EQ(c.cpu, "0-3");
   // %NProcLinda counts Linda workers, not shared-memory processors.
   EXPECT_THAT(c.other_link0_lines, ElementsAre("%NoSave", "%NProcLinda=2"));
-  EXPECT_THAT(c.link0_order, ElementsAre("%NoSave", "%NProcShared=4", "%MEM=2GB", "%Chk=a.chk",
-                                         "%OldChk=o.chk", "%RWF=r.rwf", "%CPU=0-3",
-                                         "%NProcLinda=2"));
+  EXPECT_THAT(c.link0_order,
+              ElementsAre("%NoSave", "%NProcShared=4", "%MEM=2GB", "%Chk=a.chk", "%OldChk=o.chk",
+                          "%RWF=r.rwf", "%CPU=0-3", "%NProcLinda=2"));
 }
 
 struct NprocCase {
@@ -788,12 +788,33 @@ TEST(GJFParser, ReportsEveryFailure) {
       {jobWithAtom("C 0 0 -1e-400"), "Invalid coordinate values: C 0 0 -1e-400"},
       // A title section of two lines starting with two integers is a molecule section.
       {"#p hf\n\n0 1\nMy title\n\n0 1\nH 0 0 0\n", "Invalid coordinate line: My title"},
+      // The route after a blank line would be read as the title.
+      {"%chk=a.chk\n%mem=1GB\n\n#P opt\r\n\nname\n\n0 2\nC 0 0 0\n",
+       "Blank line between the link 0 lines and the route: #P opt\r"},
+      {"%chk=a.chk\n\n  # hf\nopt\n\nname\n\n0 1\nH 0 0 0\n",
+       "Blank line between the link 0 lines and the route:   # hf"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(gjfMessage([&] { (void)GJFParser::parse_string(c.text); }),
               "GJF Parse Error: " + c.message);
   }
+}
+
+// Gaussian's own word for the option is Checkpoint: such a job has no atom lines.
+TEST(GJFParser, ReadsGeomCheckpointAsGeomCheck) {
+  const gjf::GJFData job = GJFParser::parse_string(
+      "%chk=a.chk\n#p hf Geom=CheckPoint Guess=Read\n\nrestart\n\n2 1\n\nB 1 2 F\n");
+  EXPECT_EQ(job.title, "restart");
+  EXPECT_EQ(job.geometry.charge, 2);
+  EXPECT_EQ(job.geometry.spin, 1);
+  EXPECT_TRUE(job.geometry.atoms.empty());
+  EXPECT_EQ(job.extra_inputs, std::vector<std::string>{"B 1 2 F"});
+  // And Geom=AllCheckpoint takes the title and the molecule from the checkpoint file too.
+  const gjf::GJFData all =
+      GJFParser::parse_string("%chk=a.chk\n#p hf geom=AllCheckpoint\n\nB 1 2 F\n");
+  EXPECT_EQ(all.title, "");
+  EXPECT_EQ(all.extra_inputs, std::vector<std::string>{"B 1 2 F"});
 }
 
 TEST(GJFParser, ReportsFailuresOfTheSectionReaders) {
