@@ -192,8 +192,8 @@ void for_each_link0_line(const ControlSection& control, Emit&& emit) {
     emit(std::string_view(line));
   }
 
-  static constexpr std::string_view kKeywords[kLink0Fields] = {"%oldchk=", "%chk=", "%rwf=",
-                                                               "%mem=",    "%nproc=", "%cpu="};
+  static constexpr std::string_view kKeywords[kLink0Fields] = {
+      "%oldchk=", "%chk=", "%rwf=", "%mem=", "%nproc=", "%cpu="};
   for (std::size_t slot = 0; slot < kLink0Fields; ++slot) {
     const auto field = static_cast<Link0Field>(slot);
     if (written[slot] || !has_field(control, field)) continue;

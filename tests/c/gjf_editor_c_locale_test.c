@@ -29,8 +29,8 @@ static void expected_text(char* out, size_t size) {
   const size_t first =
       (size_t)snprintf(out + head, size - head, "%-40s %-2s %-12s%-12s%-12s %-2s\n",
                        "C-CA-0.250000", "0", "1.500000", "-2.250000", "0.125000", "");
-  snprintf(out + head + first, size - head - first, "%-40s %-2s %-12s%-12s%-12s %-2s\n\n", "H",
-           "", "0.100000", "2.500000", "-0.750000", "L");
+  snprintf(out + head + first, size - head - first, "%-40s %-2s %-12s%-12s%-12s %-2s\n\n", "H", "",
+           "0.100000", "2.500000", "-0.750000", "L");
 }
 
 int main(void) {

@@ -200,10 +200,7 @@ TEST(GJFWriter, WritesBlankLineForEmptyRouteAndNoTitleSectionForEmptyTitle) {
       {"empty route", {}, "t", "%chk=a.chk\n\nt\n\n0 1\n\n"},
       {"empty title", {"#p"}, "", "%chk=a.chk\n#p \n\n0 1\n\n"},
       {"both empty", {}, "", "%chk=a.chk\n\n0 1\n\n"},
-      {"title of two lines",
-       {"#"},
-       "first\nsecond",
-       "%chk=a.chk\n# \n\nfirst\nsecond\n\n0 1\n\n"},
+      {"title of two lines", {"#"}, "first\nsecond", "%chk=a.chk\n# \n\nfirst\nsecond\n\n0 1\n\n"},
       {"word with a blank",
        {"#p", "opt(addgic)", "a b"},
        "t",
@@ -271,8 +268,7 @@ TEST(GJFWriter, WritesLfLineEndsOnlyForACrlfJob) {
   };
   const std::vector<Case> cases = {
       {"CRLF inside a section", "t\r", "A\r\nB\r", "t\n\n0 1\n\nA\nB\n\n"},
-      {"several carriage returns before a line end", "t\r\r", "A\r\r\nB",
-       "t\n\n0 1\n\nA\nB\n\n"},
+      {"several carriage returns before a line end", "t\r\r", "A\r\r\nB", "t\n\n0 1\n\nA\nB\n\n"},
       {"a carriage return inside a line is text", "a\rb", "A\rB", "a\rb\n\n0 1\n\nA\rB\n\n"},
   };
   for (const Case& c : cases) {
