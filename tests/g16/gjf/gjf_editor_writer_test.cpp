@@ -649,7 +649,7 @@ TEST(GJFWriter, RoundTripsCorpusFiles) {
   std::size_t parsed_count = 0;
   std::size_t rejected = 0;
   std::size_t with_layers = 0, with_links = 0, with_mm_charges = 0, with_freeze = 0;
-  std::size_t with_pairs = 0, with_sections = 0, without_atoms = 0;
+  std::size_t with_pairs = 0, with_sections = 0, without_atoms = 0, with_link0 = 0;
   for (const auto& file : files) {
     gjf::GJFData first;
     try {
@@ -670,6 +670,9 @@ TEST(GJFWriter, RoundTripsCorpusFiles) {
     }
     expectSameJob(first, second);
     EXPECT_EQ(write(second), text);
+    // Unedited, every link 0 line is written as read and where it was read.
+    EXPECT_EQ(gjf::GJFEditor(first).get_link0_lines(), first.control.link0_order);
+    with_link0 += !first.control.link0_order.empty();
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
 
@@ -691,6 +694,7 @@ TEST(GJFWriter, RoundTripsCorpusFiles) {
             << "parsed: " << with_layers << " with ONIOM layers, " << with_links
             << " with link atoms, " << with_mm_charges << " with MM charges, " << with_freeze
             << " with freeze codes, " << with_pairs << " with further charge/spin pairs, "
-            << with_sections << " with extra sections, " << without_atoms << " without atoms\n";
+            << with_sections << " with extra sections, " << without_atoms << " without atoms, "
+            << with_link0 << " with link 0 lines\n";
   EXPECT_GT(parsed_count, 0u);
 }
