@@ -473,6 +473,24 @@ void readStandardFrames(Source& source, const ParserConfig& config, std::vector<
   }
 }
 
+// Whether the text starts, after any blank lines, with a whole standard frame: a count line,
+// a comment line and as many atom lines (default columns) as the count says. Such a text is
+// XYZ whatever else its lines carry: extended XYZ puts forces or charges after the
+// coordinates and Lattice="..." on the comment line, which the point-charge probe would
+// take for atoms.
+bool startsWithStandardFrame(std::string_view content) {
+  LineCursor cursor(content);
+  std::string_view line;
+  if (!cursor.next_non_blank(line)) return false;
+  const auto count = detail::parse_plain_int(trim(line));
+  if (!count || *count <= 0 || !cursor.next(line)) return false;
+  const ParserConfig defaults;
+  for (int i = 0; i < *count; ++i) {
+    if (!cursor.next(line) || !isValidCoordinateLine(line, defaults)) return false;
+  }
+  return true;
+}
+
 // A read that gave no frame with atoms fails with the generic message.
 void settleValidity(ParseResult& result) {
   result.valid = !result.frames.empty() && result.frames[0].geometry.getAtomCount() > 0;
@@ -590,14 +608,14 @@ std::optional<XyzFrame> parseXyzFrame(const std::vector<std::string>& lines, std
 ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config) {
   ParseResult result;
   result.config = config;
-  LineCursor firstLine(content);
-  std::string_view first;
-  if (!firstLine.next(first)) {
+  if (content.empty()) {
     result.errorMessage = "Empty content";
     return result;
   }
 
-  if (detail::is_plain_integer(trim(first))) {
+  LineCursor firstLine(content);
+  std::string_view first;
+  if (firstLine.next_non_blank(first) && detail::is_plain_integer(trim(first))) {
     WholeText text(content);
     readStandardFrames(text, config, result.frames);
   } else {
@@ -635,7 +653,8 @@ ParseResult parseFile(const std::string& path, const ParserConfig& config) {
   detail::FileText file;
   if (!file.open(path)) return failure();
   // Standard frames are read a block at a time. The layout is decided on the first lines,
-  // which are read whole first; the other layouts read the whole file.
+  // which are read whole first, and on the whole first frame when those lines look like
+  // point charges; the other layouts read the whole file.
   StreamedFile stream(file);
   for (;;) {
     bool decided = false;
@@ -643,11 +662,17 @@ ParseResult parseFile(const std::string& path, const ParserConfig& config) {
     const bool firstLineEnds = file.view().find('\n') != std::string_view::npos;
     if ((decided && firstLineEnds) || !stream.more()) break;
   }
-  if (file.failed()) return failure();
   LineCursor firstLine(file.view());
   std::string_view first;
-  if (isChgFormat(file.view()) || !firstLine.next(first) ||
-      !detail::is_plain_integer(trim(first))) {
+  const bool counted = firstLine.next_non_blank(first) && detail::is_plain_integer(trim(first));
+  bool decided = false;
+  if (counted && probeChg(file.view(), decided)) {
+    if (const auto count = detail::parse_plain_int(trim(first)); count && *count > 0) {
+      holdLines(stream, firstLine.position(), static_cast<std::size_t>(*count) + 1);
+    }
+  }
+  if (file.failed()) return failure();
+  if (!counted || isChgFormat(file.view())) {
     file.read_all();
     if (file.failed()) return failure();
     return parseString(file.view(), config);
@@ -668,7 +693,8 @@ ParseResult parseFile(const std::string& path, const ParserConfig& config) {
 
 bool isChgFormat(std::string_view content) {
   bool decided = false;
-  return probeChg(content, decided);
+  // The first frame is looked at only when the probe says yes: few texts pay for it.
+  return probeChg(content, decided) && !startsWithStandardFrame(content);
 }
 
 ParseResult parseChg(std::string_view content) {

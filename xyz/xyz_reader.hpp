@@ -70,8 +70,9 @@ VORM_EXPORT ParseResult parseFile(const std::string& path, const ParserConfig& c
 /// Parses text in memory: point-charge text when `isChgFormat` says so, XYZ text otherwise.
 VORM_EXPORT ParseResult parseString(std::string_view content, const ParserConfig& config = {});
 
-/// Parses XYZ text: standard frames when the first line is an integer, otherwise one
-/// frame of every atom line ("Simplified XYZ format").
+/// Parses XYZ text: standard frames when the first non-blank line is an integer, otherwise
+/// one frame of every atom line ("Simplified XYZ format"). Columns after the coordinates are
+/// ignored.
 /// Failures: "Empty content", "Failed to parse any valid frames".
 VORM_EXPORT ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config = {});
 
@@ -96,7 +97,10 @@ VORM_EXPORT bool isStandardXyzFormat(std::string_view content);
 VORM_EXPORT bool isSimplifiedXyzFormat(std::string_view content);
 
 /// True when at least three of the first ten non-blank, non-"#" lines read as
-/// element, x, y, z and a numeric charge.
+/// element, x, y, z and a numeric charge, and the text does not start (after blank lines)
+/// with a whole standard frame: a count line, a comment line and as many atom lines, in the
+/// default columns, as the count says. Extended XYZ, whose atom lines carry more columns, is
+/// such a text.
 VORM_EXPORT bool isChgFormat(std::string_view content);
 
 /// Reads point-charge text into one frame ("CHG Format (Element X Y Z Charge)"); the

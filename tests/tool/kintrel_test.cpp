@@ -273,6 +273,18 @@ TEST(KintrelScan, PointChargeListIsReadAsAStructure) {
             "F1(Frozen)=(RO1O4-2.494438)/2.985767-(RH2O1-1.889726)/-0.079793\n");
 }
 
+// Atomic numbers and forces after the coordinates, Lattice="8.0 0.0 ..." on the comment
+// line: read as point charges, the comment line became atom 1.
+TEST(KintrelScan, ExtendedXyzIsReadAsXyz) {
+  const auto r = runKintrel(
+      {vorm_test::sourcePath("tests/fixtures/xyz/water_extended.xyz"), "1-2", "3-1=1.0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "RO1H2(NSteps=10,StepSize=0.00231)=R(1,2)\n"
+            "RH3O1=R(3,1)\n"
+            "F1(Frozen)=(RO1H2-1.833034)/-0.023101-(RH3O1-1.889726)/-0.079793\n");
+}
+
 TEST(KintrelScan, ElementSymbolsAreNormalised) {
   TempDir dir;
   const std::string path = dir.file("case.xyz");

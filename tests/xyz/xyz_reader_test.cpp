@@ -560,6 +560,29 @@ bool isChg(const std::vector<std::string>& lines) {
   return found > 2;
 }
 
+std::size_t firstNonBlank(const std::vector<std::string>& lines) {
+  std::size_t i = 0;
+  while (i < lines.size() && trim(lines[i]).empty()) ++i;
+  return i;
+}
+
+// A count line (after any blank lines), a comment line and as many atom lines as counted.
+bool startsWithStandardFrame(const std::vector<std::string>& lines) {
+  const std::size_t i = firstNonBlank(lines);
+  if (i == lines.size() || !isInteger(trim(lines[i]))) return false;
+  const long long count = std::strtoll(trim(lines[i]).c_str(), nullptr, 10);
+  if (count <= 0 || count > 2147483647) return false;
+  if (lines.size() < i + 2 + static_cast<std::size_t>(count)) return false;
+  for (std::size_t k = i + 2; k < i + 2 + static_cast<std::size_t>(count); ++k) {
+    if (!coordinates(tokens(lines[k]), 4)) return false;
+  }
+  return true;
+}
+
+bool isChgText(const std::vector<std::string>& lines) {
+  return isChg(lines) && !startsWithStandardFrame(lines);
+}
+
 xyz::ParseResult parse(const std::string& text) {
   xyz::ParseResult result;
   const auto lines = splitLines(text);
@@ -568,7 +591,7 @@ xyz::ParseResult parse(const std::string& text) {
     return result;
   }
   xyz::XyzFrame one;
-  if (isChg(lines)) {
+  if (isChgText(lines)) {
     one.comment = "CHG Format (Element X Y Z Charge)";
     for (const auto& line : lines) {
       const std::string t = trim(line);
@@ -585,8 +608,9 @@ xyz::ParseResult parse(const std::string& text) {
     if (!result.valid) result.errorMessage = "No valid atoms found in CHG format";
     return result;
   }
-  if (isInteger(trim(lines[0]))) {
-    std::size_t p = 0;
+  const std::size_t first = firstNonBlank(lines);
+  if (first < lines.size() && isInteger(trim(lines[first]))) {
+    std::size_t p = first;
     while (p < lines.size()) {
       auto frame = frameAt(lines, p);
       if (!frame) break;
@@ -700,7 +724,7 @@ TEST(XyzReader, AgreesWithAPlainReadingOnRandomText) {
         ASSERT_TRUE(plain::sameNumber(got[a].z, want[a].z));
       }
     }
-    ASSERT_EQ(xyz::isChgFormat(text), plain::isChg(plain::splitLines(text)));
+    ASSERT_EQ(xyz::isChgFormat(text), plain::isChgText(plain::splitLines(text)));
     ASSERT_EQ(xyz::isStandardXyzFormat(text), plain::isStandard(text));
     ASSERT_EQ(xyz::isSimplifiedXyzFormat(text), plain::isSimplified(text));
   }
