@@ -30,13 +30,14 @@ GJFData parse_job(std::string_view text) {
   GJFData data;
   data.control = sections::parse_control_lines(parts.lines(0));
   std::size_t next = 1;
-  // Link 0 lines, a blank line, then the route: the route would be taken for the title and
-  // the title for the molecule, and the job refused for a reason that is not its fault.
-  if (data.control.route_section.empty() && next < parts.count()) {
-    const std::string_view route = parts.first_line(next);
-    if (detail::starts_with(detail::trim(route), "#")) {
-      fail("Blank line between the link 0 lines and the route: " + sections::quoted(route));
-    }
+  // Gaussian ends the link 0 lines at the first line that starts with "#", not at a blank
+  // line, and job generators write one before the route. Read as sections, the route would
+  // be taken for the title and the title for the molecule.
+  if (data.control.route_section.empty() && next < parts.count() &&
+      detail::starts_with(detail::trim(parts.first_line(next)), "#")) {
+    data.control =
+        sections::parse_control_lines(sections::JoinedLines(parts.lines(0), parts.lines(next)));
+    ++next;
   }
   const bool allchk = GJFParser::is_geom_allchk(data.control);
   const bool check = GJFParser::is_geom_check(data.control);

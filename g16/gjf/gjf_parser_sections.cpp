@@ -261,6 +261,7 @@ ControlSection parse_control_lines(Lines lines) {
 }
 
 template ControlSection parse_control_lines(TextLines lines);
+template ControlSection parse_control_lines(JoinedLines lines);
 template ControlSection parse_control_lines(ListLines lines);
 
 template <class Lines>

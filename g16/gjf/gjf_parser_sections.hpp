@@ -65,6 +65,17 @@ class TextLines {
   detail::LineCursor cursor_;
 };
 
+/// The lines of two sections, one after the other, as though no blank line stood between.
+class JoinedLines {
+ public:
+  JoinedLines(TextLines first, TextLines second) : first_(first), second_(second) {}
+  bool next(std::string_view& line) { return first_.next(line) || second_.next(line); }
+
+ private:
+  TextLines first_;
+  TextLines second_;
+};
+
 /// The same over a caller's list of lines.
 class ListLines {
  public:
@@ -107,7 +118,7 @@ struct Sections {
 Sections split_sections(std::string_view text, bool stop_at_separator);
 
 /// The link 0 lines and the route. Throws "Invalid control line: " with the line.
-/// Defined for TextLines and ListLines.
+/// Defined for TextLines, JoinedLines and ListLines.
 template <class Lines>
 ControlSection parse_control_lines(Lines lines);
 

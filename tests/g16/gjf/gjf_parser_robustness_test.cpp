@@ -24,7 +24,6 @@ const char* const kMessages[] = {
     "Cannot open file: ",
     "Empty file or invalid format",
     "Invalid control line: ",
-    "Blank line between the link 0 lines and the route: ",
     "Missing title section",
     "Missing geometry section",
     "Invalid charge/spin line for geom=check: ",

@@ -425,6 +425,48 @@ TEST(GJFParser, RouteCommentDoesNotSwallowLaterRouteLines) {
   EXPECT_EQ(job.control.raw_lines[1], "#p b3lyp/6-31g(d) ! level of theory");
 }
 
+// Job generators write a blank line between the link 0 lines and the route, and Gaussian
+// reads the route from its "#" line all the same.
+TEST(GJFParser, ReadsTheRouteAfterABlankLineBelowTheLinkZeroLines) {
+  struct Case {
+    const char* text;
+    Lines link0;
+    Lines route;
+    Lines raw;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"%chk=a.chk\n%mem=1GB\n\n#P opt\r\n\nname\n\n0 2\nC 0 0 0\n",
+       {"%chk=a.chk", "%mem=1GB"},
+       {"#P", "opt"},
+       {"%chk=a.chk", "%mem=1GB", "#P opt\r"},
+       "name"},
+      // A line of blanks, a route of two lines, a link 0 line inside the route.
+      {"%chk=a.chk\n \t\n  # hf\nopt\n%NProcShared=4\n\nname\n\n0 2\nC 0 0 0\n",
+       {"%chk=a.chk", "%NProcShared=4"},
+       {"#", "hf", "opt"},
+       {"%chk=a.chk", "  # hf", "opt", "%NProcShared=4"},
+       "name"},
+      // With the route in place, a title that starts with "#" stays the title.
+      {"%chk=a.chk\n#P opt\n\n# name\n\n0 2\nC 0 0 0\n",
+       {"%chk=a.chk"},
+       {"#P", "opt"},
+       {"%chk=a.chk", "#P opt"},
+       "# name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const gjf::GJFData job = GJFParser::parse_string(c.text);
+    EXPECT_EQ(job.control.link0_order, c.link0);
+    EXPECT_EQ(job.control.route_section, c.route);
+    EXPECT_EQ(job.control.raw_lines, c.raw);
+    EXPECT_EQ(job.title, c.title);
+    EXPECT_EQ(job.geometry.spin, 2);
+    ASSERT_EQ(job.geometry.atoms.size(), 1u);
+    EXPECT_EQ(job.geometry.atoms[0].atom_info.element, "C");
+  }
+}
+
 TEST(GJFParser, ValidatesControlLines) {
   EXPECT_TRUE(GJFParser::is_valid_control_line("%chk=a"));
   EXPECT_TRUE(GJFParser::is_valid_control_line("  #p\r"));
@@ -788,11 +830,6 @@ TEST(GJFParser, ReportsEveryFailure) {
       {jobWithAtom("C 0 0 -1e-400"), "Invalid coordinate values: C 0 0 -1e-400"},
       // A title section of two lines starting with two integers is a molecule section.
       {"#p hf\n\n0 1\nMy title\n\n0 1\nH 0 0 0\n", "Invalid coordinate line: My title"},
-      // The route after a blank line would be read as the title.
-      {"%chk=a.chk\n%mem=1GB\n\n#P opt\r\n\nname\n\n0 2\nC 0 0 0\n",
-       "Blank line between the link 0 lines and the route: #P opt\r"},
-      {"%chk=a.chk\n\n  # hf\nopt\n\nname\n\n0 1\nH 0 0 0\n",
-       "Blank line between the link 0 lines and the route:   # hf"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.text);
