@@ -266,6 +266,20 @@ void GJFEditor::insert_extra_input(std::size_t index, const std::string& text) {
   }
 }
 
+void GJFEditor::remove_extra_input(std::size_t index) {
+  auto& sections = data_.extra_inputs;
+  if (index >= sections.size()) {
+    throw GJFParseException("Invalid extra input index: " + std::to_string(index));
+  }
+  sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(index));
+  const int remembered = data_.connectivity_section_index;
+  if (remembered >= 0 && static_cast<std::size_t>(remembered) == index) {
+    data_.connectivity_section_index = -1;
+  } else if (remembered >= 0 && static_cast<std::size_t>(remembered) > index) {
+    data_.connectivity_section_index = remembered - 1;
+  }
+}
+
 void GJFEditor::set_extra_inputs(const std::vector<std::string>& sections) {
   data_.extra_inputs = sections;
   // As after clear_extra_inputs: an index past the new list names no section, and keeping it

@@ -102,6 +102,10 @@ class VORM_EXPORT GJFEditor {
   /// Inserts a section so that it becomes section `index` (the section count appends); a
   /// remembered connectivity section at or after `index` keeps being remembered.
   void insert_extra_input(std::size_t index, const std::string& text);
+  /// Removes section `index`; the ones after it move down. Removing the remembered
+  /// connectivity section forgets it (the bonds stay, and the next bond change writes them
+  /// as a new last section).
+  void remove_extra_input(std::size_t index);
   /// Forgets which section held the bonds when that index is past the new list.
   void set_extra_inputs(const std::vector<std::string>& sections);
   /// Also forgets which section held the bonds.

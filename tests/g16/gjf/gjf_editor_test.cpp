@@ -548,12 +548,49 @@ TEST(GJFEditor, InsertsExtraSections) {
   }
 }
 
+TEST(GJFEditor, RemovesExtraSections) {
+  struct Case {
+    const char* name;
+    std::size_t index;
+    int remembered;  // connectivity_section_index before
+    std::vector<std::string> expected;
+    int remembered_after;
+  };
+  const std::vector<Case> cases = {
+      {"first", 0, -1, {"B", "C"}, -1},
+      {"last", 2, -1, {"A", "B"}, -1},
+      {"before the bond section", 0, 2, {"B", "C"}, 1},
+      {"the bond section", 1, 1, {"A", "C"}, -1},
+      {"after the bond section", 2, 1, {"A", "B"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gjf::GJFEditor editor = makeEditor({"O"});
+    editor.set_extra_inputs({"A", "B", "C"});
+    editor.get_data().connectivity_section_index = c.remembered;
+    editor.remove_extra_input(c.index);
+    EXPECT_EQ(editor.get_data().extra_inputs, c.expected);
+    EXPECT_EQ(editor.get_data().connectivity_section_index, c.remembered_after);
+  }
+  // Bonds of a removed section come back as a new last section on the next bond change.
+  gjf::GJFEditor bonded = makeEditor({"O", "H"});
+  bonded.set_extra_inputs({"A", "1 2 1.0\n2"});
+  bonded.get_data().connectivity = gjf::ConnectivitySection{};
+  bonded.get_data().connectivity_section_index = 1;
+  bonded.remove_extra_input(1);
+  bonded.set_bond_order(0, 1, 2.0);
+  EXPECT_EQ(bonded.get_data().extra_inputs, (std::vector<std::string>{"A", "1 2 2.0\n2"}));
+  EXPECT_EQ(bonded.get_data().connectivity_section_index, 1);
+}
+
 TEST(GJFEditor, RejectsExtraSectionIndexBeyondEnd) {
   gjf::GJFEditor editor = makeEditor({"O"});
   editor.set_extra_inputs({"A", "B"});
   editor.get_data().connectivity_section_index = 1;
   EXPECT_EQ(gjfMessage([&] { editor.insert_extra_input(3, "N"); }),
             "GJF Parse Error: Invalid extra input index: 3");
+  EXPECT_EQ(gjfMessage([&] { editor.remove_extra_input(2); }),
+            "GJF Parse Error: Invalid extra input index: 2");
   EXPECT_EQ(editor.get_data().extra_inputs, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(editor.get_data().connectivity_section_index, 1);
 }
