@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "detail/elements.hpp"
 #include "detail/number_text.hpp"
 #include "detail/text.hpp"
 #include "detail/text_file.hpp"
@@ -25,18 +26,6 @@ namespace fs = std::filesystem;
 namespace gjf = g16::gjf;
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
-
-/// Element symbols by atomic number; entry 0 is unused.
-const char* const kElementSymbols[] = {
-    "",   "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si",
-    "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu",
-    "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru",
-    "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr",
-    "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",
-    "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac",
-    "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf",
-    "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og",
-};
 
 /// The bytes that explain_refused_job looks at: the start of a job tells its route and how its
 /// molecule is given.
@@ -181,10 +170,8 @@ std::string normalize_element(std::string text) {
   // Gaussian takes an atomic number for its element ("8" is oxygen)...
   if (digits == text.begin() && numberedAtEnd) {
     const auto z = detail::parse_plain_int(text);
-    if (z && *z >= 1 && static_cast<std::size_t>(*z) < std::size(kElementSymbols)) {
-      return kElementSymbols[static_cast<std::size_t>(*z)];
-    }
-    return text;
+    const char* symbol = z ? detail::element_symbol_of_number(*z) : nullptr;
+    return symbol != nullptr ? std::string(symbol) : text;
   }
   // ...and reads "C12" or "O1" as the element with a number to tell the atoms apart.
   if (digits != text.end() && numberedAtEnd &&
