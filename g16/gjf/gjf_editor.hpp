@@ -92,11 +92,14 @@ class VORM_EXPORT GJFEditor {
 
   // --- route words (the classified route is not refreshed) ---
   void set_route_section(const std::vector<std::string>& words);
+  /// Throws GJFParseException "Invalid route word: empty, blank or with a line end".
   void add_route_keyword(const std::string& word);
   /// Erases every word equal to `word`.
   void remove_route_keyword(const std::string& word);
 
   // --- title and extra input sections ---
+  /// One or more lines joined by "\n". Throws GJFParseException "Invalid title: empty, or
+  /// with a blank line that would end it".
   void set_title(const std::string& title);
   void add_extra_input(const std::string& text);
   /// Inserts a section so that it becomes section `index` (the section count appends); a

@@ -144,28 +144,6 @@ const std::string* section_at(const gjf_editor_handle* handle, int index) {
   return item_at(from_handle(handle)->get_data().extra_inputs, index);
 }
 
-bool is_blank(std::string_view line) {
-  return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
-bool has_line_end(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// Gaussian ends the title at the first blank line, so a title with one would leave its
-// remaining lines to be read as the charge and the molecule.
-bool has_blank_line(std::string_view text) {
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    if (is_blank(text.substr(start, end == std::string_view::npos ? end : end - start))) {
-      return true;
-    }
-    if (end == std::string_view::npos) return false;
-    start = end + 1;
-  }
-}
-
 void append_link0(std::string& out, const char* prefix, const std::optional<std::string>& value) {
   if (!value.has_value()) return;
   out += prefix;
@@ -326,9 +304,6 @@ extern "C" int gjf_editor_get_route_word_length(const gjf_editor_handle* editor,
 extern "C" int gjf_editor_add_route_word(gjf_editor_handle* editor, const char* word) {
   if (editor == nullptr || word == nullptr) return -1;
   return catch_all(-1, [&] {
-    if (is_blank(word) || has_line_end(word)) {
-      throw GJFParseException("Invalid route word: empty, blank or with a line end");
-    }
     from_handle(editor)->add_route_keyword(word);
     return 0;
   });
@@ -389,9 +364,6 @@ extern "C" int gjf_editor_get_title_length(const gjf_editor_handle* editor) {
 extern "C" int gjf_editor_set_title(gjf_editor_handle* editor, const char* title) {
   if (editor == nullptr || title == nullptr) return -1;
   return catch_all(-1, [&] {
-    if (has_blank_line(title)) {
-      throw GJFParseException("Invalid title: empty, or with a blank line that would end it");
-    }
     from_handle(editor)->set_title(title);
     return 0;
   });

@@ -520,6 +520,29 @@ TEST(GJFEditor, EditsTitleAndExtraSections) {
   EXPECT_TRUE(editor.get_data().extra_inputs.empty());
 }
 
+TEST(GJFEditor, RefusesTitlesAndRouteWordsThatEndTheirSectionEarly) {
+  gjf::GJFEditor editor = makeEditor({"O"});
+  editor.set_title("kept");
+  const std::vector<std::string> route = editor.get_data().control.route_section;
+  for (const char* title : {"", " ", "a\n\nb", "a\n \t\nb", "a\n", "\na", "a\r\n\r\nb"}) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(gjfMessage([&] { editor.set_title(title); }),
+              "GJF Parse Error: Invalid title: empty, or with a blank line that would end it");
+  }
+  for (const char* word : {"", "   ", "\t", "opt\nfreq", "freq\r", "\n"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(gjfMessage([&] { editor.add_route_keyword(word); }),
+              "GJF Parse Error: Invalid route word: empty, blank or with a line end");
+  }
+  EXPECT_EQ(editor.get_data().title, "kept");
+  EXPECT_EQ(editor.get_data().control.route_section, route);
+  // Lines with text, and words with inner blanks, are fine.
+  editor.set_title("two\r\nlines");
+  editor.add_route_keyword("scf=(tight, xqc)");
+  EXPECT_EQ(editor.get_data().title, "two\r\nlines");
+  EXPECT_EQ(editor.get_data().control.route_section.back(), "scf=(tight, xqc)");
+}
+
 TEST(GJFEditor, InsertsExtraSections) {
   struct Case {
     const char* name;
