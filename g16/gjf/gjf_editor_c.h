@@ -148,9 +148,10 @@ VORM_EXPORT int gjf_editor_remove_route_word(gjf_editor_handle* editor, const ch
  *  modifications, basis sets, ...), in file order; -1 for a NULL handle. */
 VORM_EXPORT int gjf_editor_get_section_count(const gjf_editor_handle* editor);
 
-/** Copies section `index` (its lines joined by "\n", without the blank line that ends it)
- *  and its NUL into `buffer` as a whole text. Returns 0; -1 for a NULL handle or buffer, an
- *  index out of range or a too small buffer (no message). */
+/** Copies section `index` (its lines joined by "\n", at times with a line end after the
+ *  last; the blank line that ends it is not part of it) and its NUL into `buffer` as a whole
+ *  text. Returns 0; -1 for a NULL handle or buffer, an index out of range or a too small
+ *  buffer (no message). */
 VORM_EXPORT int gjf_editor_get_section(const gjf_editor_handle* editor, int index, char* buffer,
                                        int buffer_size);
 
