@@ -222,6 +222,13 @@ gjf::GJFData job_from_output(const g16::log::LogJob& job, std::size_t frame) {
 }
 
 gjf::GJFEditor add_gic_block(gjf::GJFData job, const std::string& block) {
+  // opt(addgic) alone would become a route without its "#", a job neither Gaussian nor the
+  // parser reads.
+  if (job.control.route_section.empty()) {
+    throw std::runtime_error(
+        "--gjf-out: the job has no route section (the line that starts with #) to add "
+        "opt(addgic) to");
+  }
   const std::size_t index = coordinate_section_index(job);
   const bool existing =
       has_coordinate_section(job.control.route_section) && index < job.extra_inputs.size();

@@ -46,8 +46,10 @@ VORM_EXPORT g16::gjf::GJFData job_from_output(const g16::log::LogJob& job, std::
 /// The job with the block added: the route readied for GICs (one opt keyword with addgic),
 /// and the block appended to the job's coordinate-modification section when the route has
 /// one (its old-format lines rewritten in GIC form, since Gaussian reads one format per
-/// section), else inserted as that section. Throws std::runtime_error "--gjf-out: cannot
-/// rewrite this coordinate modification line in GIC form: LINE"; nothing is written here.
+/// section), else inserted as that section. Throws std::runtime_error "--gjf-out: the job
+/// has no route section (the line that starts with #) to add opt(addgic) to", or "--gjf-out:
+/// cannot rewrite this coordinate modification line in GIC form: LINE"; nothing is written
+/// here.
 VORM_EXPORT g16::gjf::GJFEditor add_gic_block(g16::gjf::GJFData job, const std::string& block);
 
 /// What kintrel --gjf-out does to a Gaussian input job, on the editor's job in place: the

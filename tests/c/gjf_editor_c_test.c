@@ -756,6 +756,21 @@ static void check_add_gic_scan(void) {
     gjf_editor_destroy(fresh);
   }
 
+  /* A job without a route gets none made up: refused with kintrel's message. */
+  {
+    const char* specs[] = {"1-2=1.2"};
+    gjf_editor_handle* routeless =
+        gjf_editor_create_from_string("%mem=1GB\n\nscan\n\n0 1\nN 0 0 0\nH 1.01 0 0\n\n");
+    CHECK(routeless != NULL);
+    CHECK_INT(gjf_editor_add_gic_scan(routeless, specs, 1, 2, 1), -1);
+    CHECK_STR(gjf_editor_get_last_error(),
+              "--gjf-out: the job has no route section (the line that starts with #) to add "
+              "opt(addgic) to");
+    CHECK_INT(gjf_editor_get_route_word_count(routeless), 0);
+    CHECK_INT(gjf_editor_get_section_count(routeless), 0);
+    gjf_editor_destroy(routeless);
+  }
+
   /* Warnings are kept for the caller, as kintrel prints them. */
   {
     const char* specs[] = {"1-2=0.4"};

@@ -188,6 +188,18 @@ TEST(PrepareGjfOut, RefusesALineWithoutAGicForm) {
                 "D 1 2 3 4 S 36 10.0")));
 }
 
+TEST(PrepareGjfOut, RefusesAJobWithoutRoute) {
+  // The parser takes a job whose control section has link 0 lines only; the route written
+  // for it would be "opt(addgic)" without its "#".
+  const gjf::GJFData routeless =
+      gjf::GJFParser::parse_string("%mem=1GB\n\nno route\n\n0 1\nN 0 0 0\nH 1.01 0 0\n\n");
+  ASSERT_TRUE(routeless.control.route_section.empty());
+  EXPECT_THAT([&] { (void)scan::add_gic_block(routeless, kBlock); },
+              ThrowsMessage<std::runtime_error>(
+                  StrEq("--gjf-out: the job has no route section (the line that starts with #) "
+                        "to add opt(addgic) to")));
+}
+
 }  // namespace
 
 TEST(JobFromOutput, RebuildsLinkZeroRouteTitleChargesAndTheGeometry) {
