@@ -144,28 +144,10 @@ const std::string* section_at(const gjf_editor_handle* handle, int index) {
   return item_at(from_handle(handle)->get_data().extra_inputs, index);
 }
 
-void append_link0(std::string& out, const char* prefix, const std::optional<std::string>& value) {
-  if (!value.has_value()) return;
-  out += prefix;
-  out += *value;
-  out += '\n';
-}
-
-// The job's link 0 lines in the order the writer puts them.
+// The job's link 0 lines as the writer puts them: in the order and spelling they were read.
 std::string link0_text(const gjf_editor_handle* handle) {
-  const auto& control = from_handle(handle)->get_data().control;
   std::string out;
-  append_link0(out, "%oldchk=", control.oldchk_file);
-  append_link0(out, "%chk=", control.checkpoint_file);
-  append_link0(out, "%rwf=", control.rwf_file);
-  append_link0(out, "%mem=", control.mem);
-  if (control.nproc.has_value()) {
-    out += "%nproc=";
-    vorm::detail::append_int(out, *control.nproc);
-    out += '\n';
-  }
-  append_link0(out, "%cpu=", control.cpu);
-  for (const std::string& line : control.other_link0_lines) {
+  for (const std::string& line : from_handle(handle)->get_link0_lines()) {
     out += line;
     out += '\n';
   }

@@ -185,9 +185,9 @@ VORM_EXPORT int gjf_editor_get_title_length(const gjf_editor_handle* editor);
 VORM_EXPORT int gjf_editor_set_title(gjf_editor_handle* editor, const char* title);
 
 /** Copies the job's link 0 commands ("%chk=a.chk\n%mem=1GB\n"), one line each with its line
- *  end, in the order the writer puts them, and the NUL into `buffer` as a whole text; "" for
- *  a job without any. Returns 0; -1 for a NULL handle or buffer or a too small buffer (no
- *  message). */
+ *  end, in the order and spelling they were read (as the writer puts them), and the NUL into
+ * `buffer` as a whole text; "" for a job without any. Returns 0; -1 for a NULL handle or buffer or
+ * a too small buffer (no message). */
 VORM_EXPORT int gjf_editor_get_link0(const gjf_editor_handle* editor, char* buffer,
                                      int buffer_size);
 

@@ -228,6 +228,16 @@ void drop_carriage_returns(std::string& text) {
   text.resize(kept);
 }
 
+/// A section's text without the line ends it may carry at its end. The writer puts the one
+/// blank line that ends a section itself; a section that brought its own would end the input
+/// there, and Gaussian would never read the sections after it.
+std::string_view section_body(std::string_view section) {
+  while (!section.empty() && (section.back() == '\n' || section.back() == '\r')) {
+    section.remove_suffix(1);
+  }
+  return section;
+}
+
 /// The text of a job as it is written: LF line ends only, and a blank line at the end.
 /// Gaussian reads the molecule specification and every section after it up to a blank
 /// line; a job whose last line is an atom line ends in the middle of its molecule.
@@ -288,7 +298,7 @@ std::string GJFEditor::to_gjf_string() const {
   if (geom_allchk) {
     // The title and the molecule come from the checkpoint file; the sections follow at once.
     for (const std::string& section : data_.extra_inputs) {
-      out += section;
+      out += section_body(section);
       out += "\n\n";
     }
     finish(out);
@@ -319,7 +329,7 @@ std::string GJFEditor::to_gjf_string() const {
 
   for (const std::string& section : data_.extra_inputs) {
     out += '\n';
-    out += section;
+    out += section_body(section);
     out += '\n';
   }
   finish(out);

@@ -595,10 +595,10 @@ static void check_sections_title_and_link0(void) {
   CHECK(editor != NULL && bare != NULL);
   if (editor == NULL || bare == NULL) return;
 
-    /* Link 0 lines come in the order the writer puts them, unknown ones last. */
+  /* Link 0 lines come in the order and spelling they were read. */
 #define LINK0(buffer, size) gjf_editor_get_link0(editor, buffer, size)
   CHECK_WHOLE_TEXT(LINK0, gjf_editor_get_link0_length(editor),
-                   "%oldchk=old.chk\n%chk=oh.chk\n%mem=1GB\n%nproc=4\n%NoSave\n");
+                   "%mem=1GB\n%NoSave\n%nprocshared=4\n%chk=oh.chk\n%oldchk=old.chk\n");
 #undef LINK0
   CHECK_INT(gjf_editor_get_link0_length(bare), 0);
   CHECK_INT(gjf_editor_get_link0(bare, text, 1), 0);
@@ -666,12 +666,12 @@ static void check_sections_title_and_link0(void) {
 
   /* The whole job reads back with every change. */
   snprintf(expected, sizeof expected,
-           "%%oldchk=old.chk\n%%chk=oh.chk\n%%mem=1GB\n%%nproc=4\n%%NoSave\n"
+           "%%mem=1GB\n%%NoSave\n%%nprocshared=4\n%%chk=oh.chk\n%%oldchk=old.chk\n"
            "# opt=modredundant hf/sto-3g geom=connectivity \n\nscan of\nthe O-H bond\n\n0 2\n");
   append_atom_line(expected, sizeof expected, "O", "", "0.000000", "0.000000", "0.000000", "");
   append_atom_line(expected, sizeof expected, "H", "", "0.000000", "0.000000", "0.960000", "");
   snprintf(expected + strlen(expected), sizeof expected - strlen(expected),
-           "\n1 2 1.0\n2\n\nB 1 2 F\n\nH 0\nS 1 1.0\n");
+           "\n1 2 1.0\n2\n\nB 1 2 F\n\nH 0\nS 1 1.0\n\n");
   CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
   CHECK_STR(text, expected);
   gjf_editor_destroy(bare);

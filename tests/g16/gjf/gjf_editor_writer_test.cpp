@@ -357,6 +357,23 @@ TEST(GJFWriter, WritesExtraSectionsAfterBlankLines) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+// A section that brings its own line end must not add a second blank line: two blank lines
+// end the input, and every section after them would be lost.
+TEST(GJFWriter, SectionsWithTheirOwnLineEndsKeepTheSectionsAfterThem) {
+  const std::vector<std::vector<std::string>> routes = {{"#p"}, {"#p", "geom=allcheck"}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.back());
+    gjf::GJFData data = makeJob({makeAtom("He", 0, 0, 0)});
+    data.control.route_section = route;
+    data.extra_inputs = {"A\n", "B\r\n", "C\n"};
+    const std::string text = write(data);
+    EXPECT_NE(text.find("\nA\n\nB\n\nC\n\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n\n\n"), std::string::npos) << text;
+    const gjf::GJFData back = gjf::GJFParser::parse_string(text);
+    EXPECT_EQ(back.extra_inputs, (std::vector<std::string>{"A", "B", "C"}));
+  }
+}
+
 TEST(GJFWriter, WritesFreezeAndLayerColumns) {
   struct Case {
     const char* name;
