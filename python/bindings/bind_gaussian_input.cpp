@@ -30,8 +30,10 @@ std::vector<std::string> route_words(const py::handle& value) {
   if (py::isinstance<py::str>(value)) {
     const std::string line = value.cast<std::string>();
     check_one_line(line, "the route");
-    words = gjf::GJFParser::parse_control_section({line}).route_section;
-    if (detail::trim(line).substr(0, 1) != "#") words.clear();
+    // Anything else would be read as a link 0 line or refused.
+    if (detail::trim(line).substr(0, 1) == "#") {
+      words = gjf::GJFParser::parse_control_section({line}).route_section;
+    }
   } else {
     words = value.cast<std::vector<std::string>>();
     for (const std::string& word : words) {
