@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,39 @@ std::vector<std::string> route_words(const py::handle& value) {
                           py::repr(value).cast<std::string>());
   }
   return words;
+}
+
+/// The link 0 lines in the order and form the writer gives them ("%chk=a.chk", "%nproc=8"):
+/// what the job holds is what it writes, whatever was read.
+std::vector<std::string> link0_lines(const GJFEditor& job) {
+  std::vector<std::string> lines;
+  const std::string text = job.to_gjf_string();
+  const std::string_view all(text);
+  std::size_t start = 0;
+  while (start < all.size() && all[start] == '%') {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    lines.emplace_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+/// Replaces every link 0 line of the job; the route stays as it is.
+void set_link0_lines(GJFEditor& job, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    check_one_line(line, "a link 0 line");
+    if (detail::trim(line).substr(0, 1) != "%") {
+      throw py::value_error("a link 0 line must start with '%', got " +
+                            py::repr(py::str(line)).cast<std::string>());
+    }
+  }
+  gjf::ControlSection fresh = gjf::GJFParser::parse_control_section(lines);
+  gjf::ControlSection& control = job.get_data().control;
+  fresh.route_section = std::move(control.route_section);
+  fresh.parsed_keywords = std::move(control.parsed_keywords);
+  fresh.raw_lines.clear();  // the lines read no longer stand for the job
+  control = std::move(fresh);
 }
 
 std::vector<std::size_t> atom_indices(const GJFEditor& job, const py::handle& indices) {
@@ -199,6 +233,9 @@ indexes lists. Failures of the parser and writer raise vorm.Error with their mes
           [](const GJFEditor& job, const py::object& path) { job.save_to_file(path_text(path)); },
           py::arg("path"),
           "Writes the job to path; an existing file is kept as it was when writing fails.")
+      .def_property("link0", &link0_lines, &set_link0_lines,
+                    "The link 0 lines (\"%chk=scan.chk\", \"%nproc=8\") in the order the job "
+                    "writes them; assigning a list replaces them all.")
       .def_property(
           "route", [](const GJFEditor& job) { return job.get_data().control.route_section; },
           [](GJFEditor& job, const py::handle& value) {

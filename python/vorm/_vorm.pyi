@@ -94,6 +94,11 @@ class GaussianInput:
     def write(self, path: _Path) -> None:
         """Writes the job to path; an existing file is kept as it was when writing fails."""
     @property
+    def link0(self) -> list[str]:
+        """The link 0 lines ("%chk=scan.chk", "%nproc=8") in the order the job writes them; assigning a list replaces them all."""
+    @link0.setter
+    def link0(self, value: Sequence[str]) -> None: ...
+    @property
     def route(self) -> list[str]:
         """The route as a list of words, the first starting with '#'; assign a route line or a list of words."""
     @route.setter

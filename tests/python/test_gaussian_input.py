@@ -44,6 +44,31 @@ def test_reads_first_job_and_all_jobs():
     assert repr(first) == "GaussianInput(route='# b3lyp/6-31g(d) opt freq', 6 atoms)"
 
 
+def test_link0_lines_in_the_order_the_job_writes_them():
+    assert vorm.GaussianInput.read(TWO_JOBS).link0 == ["%chk=chloromethanol.chk", "%mem=2GB"]
+    assert vorm.GaussianInput.from_string(WATER).link0 == []
+    # Every kind of line, the six the parser knows and one it does not.
+    job = vorm.GaussianInput.read(FIXTURES / "editor" / "oniom_job.gjf")
+    assert sorted(job.link0) == [
+        "%chk=qmmm.chk", "%kjob L502", "%mem=2GB", "%nproc=4", "%oldchk=guess.chk",
+    ]
+    assert job.link0 == [line for line in job.to_string().splitlines() if line.startswith("%")]
+
+
+def test_link0_lines_replaced_keep_the_route(tmp_path):
+    job = vorm.GaussianInput.read(TWO_JOBS)
+    job.link0 = ["  %chk=scan.chk ", "%nproc=8", "%NoSave"]
+    assert job.link0 == ["%chk=scan.chk", "%nproc=8", "%NoSave"]
+    assert job.route == ["#", "b3lyp/6-31g(d)", "opt", "freq"]
+    out = tmp_path / "scan.gjf"
+    job.write(out)
+    assert out.read_text().startswith("%chk=scan.chk\n%nproc=8\n%NoSave\n# b3lyp/6-31g(d) opt freq")
+    assert vorm.GaussianInput.read(out).link0 == job.link0
+    job.link0 = []
+    assert job.link0 == []
+    assert job.to_string().startswith("# b3lyp/6-31g(d) opt freq")
+
+
 def test_from_string_reads_the_first_job():
     job = vorm.GaussianInput.from_string(TWO_JOBS.read_text())
     assert job.title == "chloromethanol: optimisation and frequencies"
@@ -158,6 +183,13 @@ def test_refuses_routes_that_would_not_read_back(route, message):
         (lambda job: setattr(job, "sections", ["ok", ""]), "a section cannot be empty"),
         (lambda job: setattr(job, "sections", ["a\n\nb"]), "a section cannot contain a blank line"),
         (lambda job: setattr(job, "multiplicity", 0), "the multiplicity must be at least 1, got 0"),
+        (lambda job: setattr(job, "link0", ["%mem=1GB", "#p opt"]),
+         "a link 0 line must start with '%', got '#p opt'"),
+        (lambda job: setattr(job, "link0", ["chk=a.chk"]),
+         "a link 0 line must start with '%', got 'chk=a.chk'"),
+        (lambda job: setattr(job, "link0", [""]), "a link 0 line must start with '%', got ''"),
+        (lambda job: setattr(job, "link0", ["%chk=a.chk\n%mem=1GB"]),
+         "a link 0 line cannot contain a line break"),
         (lambda job: job.add_route_keyword(""), "a route keyword cannot be empty"),
         (lambda job: job.add_route_keyword("a\nb"), "a route keyword cannot contain a line break"),
         (lambda job: job.set_layer([0], "Q"), "an ONIOM layer is 'H', 'M' or 'L', got 'Q'"),
