@@ -283,12 +283,22 @@ indexes lists. Failures of the parser and writer raise vorm.Error with their mes
           "of another shape raises ValueError.")
       .def_property(
           "sections", [](const GJFEditor& job) { return job.get_data().extra_inputs; },
-          [](GJFEditor& job, const std::vector<std::string>& sections) {
-            for (const std::string& section : sections) check_section_text(section, "a section");
+          [](GJFEditor& job, std::vector<std::string> sections) {
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+              std::string& section = sections[i];
+              const bool line_end = !section.empty() && section.back() == '\n';
+              check_section_text(section.substr(0, section.size() - (line_end ? 1 : 0)),
+                                 "a section");
+              // After the last section a line end gives the blank line that closes the input;
+              // before another section it would give two blank lines, and the input would end
+              // there.
+              if (line_end && i + 1 < sections.size()) section.pop_back();
+            }
             job.set_extra_inputs(sections);
           },
           "The extra input sections after the molecule (connectivity, coordinate modifications, "
-          "basis sets...), each without its closing blank line.")
+          "basis sets...), each without the blank line that ends it; the last may end with a "
+          "line end, which is dropped from the others.")
       .def_property_readonly(
           "freeze_codes",
           [](const GJFEditor& job) {

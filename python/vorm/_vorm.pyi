@@ -128,7 +128,7 @@ class GaussianInput:
     def positions(self, value: _Positions) -> None: ...
     @property
     def sections(self) -> list[str]:
-        """The extra input sections after the molecule (connectivity, coordinate modifications, basis sets...), each without its closing blank line."""
+        """The extra input sections after the molecule (connectivity, coordinate modifications, basis sets...), each without the blank line that ends it; the last may end with a line end, which is dropped from the others."""
     @sections.setter
     def sections(self, value: Sequence[str]) -> None: ...
     @property

@@ -121,6 +121,15 @@ def test_round_trip_read_change_write_read(tmp_path):
     assert again.to_string() == job.to_string()
 
 
+def test_only_the_last_section_keeps_a_line_end():
+    # Before another section a line end would make two blank lines, where the input ends.
+    job = vorm.GaussianInput.from_string(WATER.replace("opt", "opt=modredundant"))
+    job.sections = ["B 1 2 F\n", "A 1 2 3 F\n"]
+    assert job.sections == ["B 1 2 F", "A 1 2 3 F\n"]
+    assert job.to_string().endswith("\nB 1 2 F\n\nA 1 2 3 F\n\n")
+    assert vorm.GaussianInput.from_string(job.to_string()).sections == ["B 1 2 F", "A 1 2 3 F"]
+
+
 def test_new_job_in_the_writer_layout(tmp_path):
     job = vorm.GaussianInput(["O", "H"], [[0, 0, 0], [0, 0, -0.97]], charge=-1)
     assert job.to_string() == (
@@ -182,6 +191,8 @@ def test_refuses_routes_that_would_not_read_back(route, message):
         (lambda job: setattr(job, "title", "one\n  \t"), "the title cannot contain a blank line"),
         (lambda job: setattr(job, "sections", ["ok", ""]), "a section cannot be empty"),
         (lambda job: setattr(job, "sections", ["a\n\nb"]), "a section cannot contain a blank line"),
+        (lambda job: setattr(job, "sections", ["a\n\n"]), "a section cannot contain a blank line"),
+        (lambda job: setattr(job, "sections", ["\n"]), "a section cannot be empty"),
         (lambda job: setattr(job, "multiplicity", 0), "the multiplicity must be at least 1, got 0"),
         (lambda job: setattr(job, "link0", ["%mem=1GB", "#p opt"]),
          "a link 0 line must start with '%', got '#p opt'"),
