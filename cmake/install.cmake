@@ -7,19 +7,25 @@ set(VORM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorm)
 set(VORM_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Spelled from the repository root in the sources, so they keep their relative paths; the
-# internal headers (detail/, gjf_parser_sections.hpp) stay out.
+# internal headers (detail/, gjf_parser_sections.hpp, scan/gaussian_route.hpp) stay out.
 set(VORM_PUBLIC_HEADERS
     xyz/xyz_reader.hpp
     xyz/xyz_writer.hpp
     g16/log/geometry.hpp
     g16/log/log_reader.hpp
+    g16/log/profile_points.hpp
     g16/gjf/gjf_data.hpp
     g16/gjf/gjf_parser.hpp
     g16/gjf/keyword_yaml.hpp
     g16/gjf/keyword_parser.hpp
     g16/gjf/gjf_editor.hpp
     g16/gjf/gjf_multi_editor.hpp
-    g16/gjf/gjf_editor_c.h)
+    g16/gjf/gjf_editor_c.h
+    scan/coordinates.hpp
+    scan/gic_scan.hpp
+    scan/scan_preview.hpp
+    scan/structure.hpp
+    scan/gic_job.hpp)
 
 install(TARGETS kintrel kintrel-profile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vorm vorm_shared

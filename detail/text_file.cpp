@@ -15,6 +15,7 @@
 #include <cstring>  // for std::memcpy
 #include <filesystem>
 #include <new>  // for std::bad_alloc
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -310,6 +311,11 @@ std::string write_failure_message(WriteStatus status, const std::string& path) {
       break;
   }
   return "Cannot write file: " + path;
+}
+
+void write_text_file_or_throw(const std::string& path, std::string_view text) {
+  const WriteStatus status = write_text_file(path, text);
+  if (status != WriteStatus::kOk) throw std::runtime_error(write_failure_message(status, path));
 }
 
 }  // namespace vorm::detail

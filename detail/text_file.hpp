@@ -105,6 +105,9 @@ WriteStatus write_text_file(const std::string& path, std::string_view text);
 /// by the path; empty for kOk.
 std::string write_failure_message(WriteStatus status, const std::string& path);
 
+/// write_text_file, its failure thrown as std::runtime_error with write_failure_message.
+void write_text_file_or_throw(const std::string& path, std::string_view text);
+
 }  // namespace vorm::detail
 
 #endif  // VORM_DETAIL_TEXT_FILE_HPP

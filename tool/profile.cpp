@@ -8,8 +8,9 @@
 #include "detail/number_text.hpp"
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/gjf/gjf_parser.hpp"
-#include "tool/gaussian_route.hpp"
-#include "tool/gjf_out.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/gaussian_route.hpp"
+#include "scan/gic_job.hpp"
 #include "xyz/xyz_reader.hpp"
 #include "xyz/xyz_writer.hpp"
 
@@ -19,6 +20,10 @@ namespace {
 
 namespace gjf = vorm::g16::gjf;
 namespace g16log = vorm::g16::log;
+
+using vorm::scan::CoordinateKind;
+using vorm::scan::ScanSpec;
+using vorm::scan::wrap_degrees;
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
@@ -37,9 +42,9 @@ std::string shortest(double value) {
 }
 
 /// The job's atoms at one geometry, as the coordinate functions take them.
-std::vector<AtomRec> atomsAt(const g16log::LogJob& job, std::size_t frame) {
+std::vector<g16log::Atom> atomsAt(const g16log::LogJob& job, std::size_t frame) {
   const auto& positions = job.frames[frame].positions;
-  std::vector<AtomRec> atoms;
+  std::vector<g16log::Atom> atoms;
   atoms.reserve(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const std::string element = i < job.elements.size() ? job.elements[i] : std::string();
@@ -47,14 +52,6 @@ std::vector<AtomRec> atomsAt(const g16log::LogJob& job, std::size_t frame) {
   }
   return atoms;
 }
-
-bool optimises(const g16log::LogJob& job) {
-  return std::any_of(job.frames.begin(), job.frames.end(), [](const g16log::LogFrame& frame) {
-    return frame.optimization_step > 0 || frame.convergence.has_value();
-  });
-}
-
-bool hasGeometry(const g16log::LogJob& job) { return !job.frames.empty(); }
 
 std::string plural(std::size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -105,7 +102,7 @@ std::optional<ScanSpec> parseGaussianDefinition(const std::string& definition) {
 }
 
 std::size_t highestAtom(const ScanSpec& spec) {
-  const auto atoms = specAtoms(spec);
+  const auto atoms = vorm::scan::spec_atoms(spec);
   return static_cast<std::size_t>(*std::max_element(atoms.begin(), atoms.end()));
 }
 
@@ -113,7 +110,7 @@ std::size_t highestAtom(const ScanSpec& spec) {
 /// dihedral in (-180, 180], one that would read "-180.000" a turn up.
 double shownValue(const Column& column, double value, int decimals) {
   if (column.spec.kind != CoordinateKind::kDihedral) return value;
-  const double turned = wrapDegrees(value);
+  const double turned = wrap_degrees(value);
   return turned < -180.0 + 0.5 * std::pow(10.0, -decimals) ? turned + 360.0 : turned;
 }
 
@@ -133,7 +130,7 @@ std::vector<double> plotValues(const std::vector<Point>& points, const Column& c
   for (const Point& point : points) {
     const double value = point.values.front();
     if (column.spec.kind == CoordinateKind::kDihedral) {
-      xs.push_back(xs.empty() ? wrapDegrees(value)
+      xs.push_back(xs.empty() ? wrap_degrees(value)
                               : xs.back() + std::remainder(value - xs.back(), 360.0));
     } else {
       xs.push_back(value);
@@ -146,7 +143,7 @@ std::vector<double> plotValues(const std::vector<Point>& points, const Column& c
     std::size_t count = 0;
     for (const double x : xs) {
       const double shifted = x + 360.0 * turns;
-      if (std::fabs(shifted - wrapDegrees(shifted)) < 1e-9) ++count;
+      if (std::fabs(shifted - wrap_degrees(shifted)) < 1e-9) ++count;
     }
     if (count > bestCount) {
       bestCount = count;
@@ -262,75 +259,38 @@ std::size_t selectJob(const g16log::LogData& data, std::optional<int> requested,
            plural(jobs.size(), "job"));
     }
     const auto index = static_cast<std::size_t>(*requested - 1);
-    if (!hasGeometry(jobs[index])) {
+    if (jobs[index].frames.empty()) {
       fail("Job " + std::to_string(*requested) + " of " + path + " has no geometry");
     }
     return index;
   }
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (jobs[i].scan != g16log::ScanKind::kNone && hasGeometry(jobs[i])) return i;
-  }
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (optimises(jobs[i])) return i;
-  }
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (hasGeometry(jobs[i])) return i;
-  }
+  if (const auto index = g16log::profile_job(data)) return *index;
   fail("No geometry in " + path);
 }
 
 std::vector<Point> selectPoints(const g16log::LogJob& job) {
   std::vector<Point> points;
-  const bool optimising = optimises(job);
-  int position = 0;
-  for (std::size_t i = 0; i < job.frames.size(); ++i) {
-    const g16log::LogFrame& frame = job.frames[i];
-    if (!std::isfinite(frame.energy)) continue;
-    Point point;
-    point.frame = i;
-    point.energy = frame.energy;
-    switch (job.scan) {
-      case g16log::ScanKind::kRelaxed:
-        // The optimisation of a scan point prints several geometries; its last one stands
-        // for the point, converged or not.
-        if (frame.scan_point < 1) continue;
-        point.number = frame.scan_point;
-        point.converged = frame.optimization_completed;
-        if (!points.empty() && points.back().number == point.number) {
-          points.back() = std::move(point);
-          continue;
-        }
-        break;
-      case g16log::ScanKind::kUnrelaxed:
-        if (frame.scan_point < 1) continue;
-        point.number = frame.scan_point;
-        point.converged = true;
-        break;
-      case g16log::ScanKind::kNone:
-        point.number = ++position;
-        point.converged = !optimising || frame.optimization_completed;
-        break;
-    }
-    points.push_back(std::move(point));
+  for (const g16log::ProfilePoint& point : g16log::profile_points(job)) {
+    points.push_back(Point{point, {}});
   }
   return points;
 }
 
 std::vector<Column> specColumns(const std::vector<std::string>& specs, const g16log::LogJob& job) {
-  std::vector<AtomRec> atoms;
+  std::vector<g16log::Atom> atoms;
   atoms.reserve(job.elements.size());
   for (const auto& element : job.elements) atoms.push_back({element, 0.0, 0.0, 0.0});
   std::vector<Column> columns;
   columns.reserve(specs.size());
   for (const auto& text : specs) {
     Column column;
-    column.spec = parseCoordinateSpec(text);
+    column.spec = vorm::scan::parse_coordinate_spec(text);
     column.spec.target.reset();  // a target means nothing to a finished scan
     if (highestAtom(column.spec) > atoms.size()) {
-      fail("Atom index out of range: " + specLabel(column.spec) + " (the job has " +
+      fail("Atom index out of range: " + vorm::scan::spec_label(column.spec) + " (the job has " +
            plural(atoms.size(), "atom") + ")");
     }
-    column.name = makeBondVarName(atoms, column.spec);
+    column.name = vorm::scan::variable_name(atoms, column.spec);
     columns.push_back(std::move(column));
   }
   return columns;
@@ -349,11 +309,11 @@ std::vector<Column> scanColumns(const g16log::LogJob& job) {
 void measure(const g16log::LogJob& job, const std::vector<Column>& columns,
              std::vector<Point>& points) {
   for (Point& point : points) {
-    const std::vector<AtomRec> atoms = atomsAt(job, point.frame);
+    const std::vector<g16log::Atom> atoms = atomsAt(job, point.frame);
     point.values.clear();
     point.values.reserve(columns.size());
     for (const Column& column : columns)
-      point.values.push_back(coordinateValue(atoms, column.spec));
+      point.values.push_back(vorm::scan::coordinate_value(atoms, column.spec));
   }
 }
 
@@ -619,7 +579,7 @@ std::string buildXyz(const g16log::LogJob& job, const Profile& profile) {
 gjf::GJFData buildTsGuess(const g16log::LogJob& job, const Point& point,
                           const std::string& checkpoint, const std::string& title,
                           const gjf::GJFData* templateJob) {
-  gjf::GJFData guess = jobFromOutput(job, point.frame);
+  gjf::GJFData guess = vorm::scan::job_from_output(job, point.frame);
   if (templateJob) {
     const std::size_t count = guess.geometry.atoms.size();
     if (!templateJob->geometry.atoms.empty() && templateJob->geometry.atoms.size() != count) {
@@ -628,8 +588,8 @@ gjf::GJFData buildTsGuess(const g16log::LogJob& job, const Point& point,
     }
     gjf::GJFData fromTemplate = *templateJob;
     // The section that held the scan's coordinate modifications has no place in a TS search.
-    if (hasCoordinateSection(fromTemplate.control.route_section)) {
-      const std::size_t index = coordinateSectionIndex(fromTemplate);
+    if (vorm::scan::has_coordinate_section(fromTemplate.control.route_section)) {
+      const std::size_t index = vorm::scan::coordinate_section_index(fromTemplate);
       if (index < fromTemplate.extra_inputs.size()) {
         fromTemplate.extra_inputs.erase(fromTemplate.extra_inputs.begin() +
                                         static_cast<std::ptrdiff_t>(index));
@@ -637,7 +597,8 @@ gjf::GJFData buildTsGuess(const g16log::LogJob& job, const Point& point,
     }
     fromTemplate.control.parsed_keywords.reset();
     fromTemplate.control.raw_lines.clear();
-    fromTemplate.control.route_section = routeForOwnCoordinates(fromTemplate.control.route_section);
+    fromTemplate.control.route_section =
+        vorm::scan::route_for_own_coordinates(fromTemplate.control.route_section);
     // The template's atom lines keep their labels, layers and freeze codes.
     if (!fromTemplate.geometry.atoms.empty()) {
       for (std::size_t i = 0; i < count; ++i) {
@@ -658,12 +619,12 @@ gjf::GJFData buildTsGuess(const g16log::LogJob& job, const Point& point,
   }
   gjf::ControlSection& control = guess.control;
   if (control.checkpoint_file) {
-    if (readsGuessFromCheckpoint(control.route_section) && !control.oldchk_file) {
+    if (vorm::scan::reads_guess_from_checkpoint(control.route_section) && !control.oldchk_file) {
       control.oldchk_file = *control.checkpoint_file;
     }
     control.checkpoint_file = checkpoint;
   }
-  control.route_section = tsSearchRoute(control.route_section);
+  control.route_section = vorm::scan::ts_search_route(control.route_section);
   guess.title = title;
   return guess;
 }

@@ -13,7 +13,8 @@
 
 #include "g16/gjf/gjf_data.hpp"
 #include "g16/log/log_reader.hpp"
-#include "tool/bond_scan.hpp"
+#include "g16/log/profile_points.hpp"
+#include "scan/coordinates.hpp"
 
 namespace kintrel::profile {
 
@@ -22,21 +23,13 @@ constexpr double kHartreeInKcalPerMol = 627.509474;
 
 /// One coordinate measured at every point.
 struct Column {
-  std::string name;  ///< kintrel's variable name ("RC2Cl1") or Gaussian's ("D25")
-  ScanSpec spec;     ///< the atoms, 1-based, and the kind of coordinate
+  std::string name;           ///< kintrel's variable name ("RC2Cl1") or Gaussian's ("D25")
+  vorm::scan::ScanSpec spec;  ///< the atoms, 1-based, and the kind of coordinate
 };
 
-/// One point of the profile: a geometry of the job with its energy.
-struct Point {
-  /// The scan point for a scan, else the 1-based position of the geometry among those
-  /// with an energy (the optimisation step for an optimisation).
-  int number = 0;
-  std::size_t frame = 0;                                     ///< index into LogJob::frames
-  double energy = std::numeric_limits<double>::quiet_NaN();  ///< Hartree
-  /// Whether the geometry is a finished one: the optimisation of a relaxed scan point or of
-  /// an optimisation completed there. Geometries of unrelaxed scans and of jobs that do not
-  /// optimise are always finished.
-  bool converged = false;
+/// One point of the profile (a geometry of the job with its energy) and the columns
+/// measured on it.
+struct Point : vorm::g16::log::ProfilePoint {
   std::vector<double> values;  ///< one per column: Angstrom for bonds, degrees for angles
 };
 
@@ -51,18 +44,14 @@ struct Profile {
   std::vector<double> relative;  ///< kcal/mol, one per point
 };
 
-/// The 0-based index of the job to profile: job `requested` (1-based) when given, else the
-/// first job that scans, else the first that optimises, else the first with a geometry.
+/// The 0-based index of the job to profile: job `requested` (1-based) when given, else
+/// vorm::g16::log::profile_job.
 /// Throws "--job K out of range: PATH has N jobs" (also for K < 1), "No geometry in PATH",
 /// or "Job K of PATH has no geometry" for a requested job without one.
 std::size_t selectJob(const vorm::g16::log::LogData& data, std::optional<int> requested,
                       const std::string& path);
 
-/// The points of a job, in printed order. A relaxed scan gives one point per scan point,
-/// its last geometry with an energy (converged when its optimisation completed there); an
-/// unrelaxed scan one per computed geometry; any other job one per geometry with an energy
-/// (an optimisation: one per step, converged at the step that completed it). Geometries
-/// without an energy (a run cut off before its SCF ended) give no point.
+/// The points of a job (vorm::g16::log::profile_points), without column values yet.
 std::vector<Point> selectPoints(const vorm::g16::log::LogJob& job);
 
 /// Columns from coordinate specifications in kintrel's syntax (a bond "4-58", an angle
@@ -115,7 +104,7 @@ std::string buildXyz(const vorm::g16::log::LogJob& job, const Profile& profile);
 /// A transition-state optimisation of one point as a Gaussian job: the job's echoed link 0
 /// lines with %chk set to `checkpoint` (a %chk of the output is never reused; with
 /// Guess=Read the old one becomes %oldchk, which Gaussian only reads), the route turned into
-/// a TS search (tsSearchRoute), `title`, the job's charge and multiplicity and the point's
+/// a TS search (ts_search_route), `title`, the job's charge and multiplicity and the point's
 /// geometry. With `templateJob`, its link 0 lines, route and extra sections are used
 /// instead (a coordinate-modification section is left out), and its atom lines keep their
 /// labels, layers and freeze codes with the point's coordinates. Throws "The template has N

@@ -5,10 +5,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "detail/text_file.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "g16/log/log_reader.hpp"
-#include "tool/bond_scan.hpp"
-#include "tool/gaussian_route.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/gaussian_route.hpp"
 #include "tool/kintrel.hpp"
 #include "tool/profile.hpp"
 
@@ -111,7 +112,7 @@ int runProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::string& path = positional.front();
   const std::vector<std::string> specs(positional.begin() + 1, positional.end());
   // A mistyped coordinate fails before the output is read.
-  for (const auto& spec : specs) (void)parseCoordinateSpec(spec);
+  for (const auto& spec : specs) (void)vorm::scan::parse_coordinate_spec(spec);
 
   const vorm::g16::log::LogData data = vorm::g16::log::parse_log_file(path);
   const std::size_t jobIndex = selectJob(data, job, path);
@@ -141,17 +142,17 @@ int runProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
                      "TS guess from point " + std::to_string(point.number) + " of " + profile.name,
                      templateJob ? &*templateJob : nullptr);
     tsText = gaussianInputText(guess);
-    if (!templateJob) basisWord = basisFromInputWord(guess.control.route_section);
+    if (!templateJob) basisWord = vorm::scan::basis_from_input_word(guess.control.route_section);
   }
 
   out << formatTable(profile);
   out.flush();
   if (!out) fail("Cannot write to standard output");
-  if (!csvPath.empty()) writeOutput(csvPath, formatCsv(profile));
-  if (!svgPath.empty()) writeOutput(svgPath, buildSvg(profile, tsPoint));
-  if (!xyzPath.empty()) writeOutput(xyzPath, buildXyz(logJob, profile));
+  if (!csvPath.empty()) vorm::detail::write_text_file_or_throw(csvPath, formatCsv(profile));
+  if (!svgPath.empty()) vorm::detail::write_text_file_or_throw(svgPath, buildSvg(profile, tsPoint));
+  if (!xyzPath.empty()) vorm::detail::write_text_file_or_throw(xyzPath, buildXyz(logJob, profile));
   if (!tsPath.empty()) {
-    writeOutput(tsPath, tsText);
+    vorm::detail::write_text_file_or_throw(tsPath, tsText);
     if (!basisWord.empty()) {
       err << "kintrel-profile: warning: the route reads basis sets from the input (" << basisWord
           << "); add those sections to " << tsPath

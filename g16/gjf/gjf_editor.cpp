@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,21 @@ void set_fragment_value(AtomInfo& info, const std::string& value) {
 
 bool has_layer(const AtomCoord& atom, const std::string& layer) {
   return atom.oniom_layer.has_value() && *atom.oniom_layer == layer;
+}
+
+bool has_line_end(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+/// Whether some line of `text` (lines end at LF) is empty or blank; an empty text is one blank
+/// line.
+bool has_blank_line(std::string_view text) {
+  while (true) {
+    const std::size_t end = text.find('\n');
+    if (detail::trim(text.substr(0, end)).empty()) return true;
+    if (end == std::string_view::npos) return false;
+    text.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace
@@ -239,6 +255,10 @@ void GJFEditor::set_route_section(const std::vector<std::string>& words) {
 }
 
 void GJFEditor::add_route_keyword(const std::string& word) {
+  // A blank line ends the route; a word on a line of its own would be read after it.
+  if (detail::trim(word).empty() || has_line_end(word)) {
+    throw GJFParseException("Invalid route word: empty, blank or with a line end");
+  }
   data_.control.route_section.push_back(word);
 }
 
@@ -249,7 +269,14 @@ void GJFEditor::remove_route_keyword(const std::string& word) {
 
 // --- title and extra input sections ---
 
-void GJFEditor::set_title(const std::string& title) { data_.title = title; }
+void GJFEditor::set_title(const std::string& title) {
+  // Gaussian ends the title at the first blank line and would read the rest as the charge
+  // and the molecule; an empty title leaves no title section at all.
+  if (has_blank_line(title)) {
+    throw GJFParseException("Invalid title: empty, or with a blank line that would end it");
+  }
+  data_.title = title;
+}
 
 void GJFEditor::add_extra_input(const std::string& text) { data_.extra_inputs.push_back(text); }
 
@@ -263,6 +290,20 @@ void GJFEditor::insert_extra_input(std::size_t index, const std::string& text) {
   const int remembered = data_.connectivity_section_index;
   if (remembered >= 0 && static_cast<std::size_t>(remembered) >= index) {
     data_.connectivity_section_index = remembered + 1;
+  }
+}
+
+void GJFEditor::remove_extra_input(std::size_t index) {
+  auto& sections = data_.extra_inputs;
+  if (index >= sections.size()) {
+    throw GJFParseException("Invalid extra input index: " + std::to_string(index));
+  }
+  sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(index));
+  const int remembered = data_.connectivity_section_index;
+  if (remembered >= 0 && static_cast<std::size_t>(remembered) == index) {
+    data_.connectivity_section_index = -1;
+  } else if (remembered >= 0 && static_cast<std::size_t>(remembered) > index) {
+    data_.connectivity_section_index = remembered - 1;
   }
 }
 

@@ -92,16 +92,23 @@ class VORM_EXPORT GJFEditor {
 
   // --- route words (the classified route is not refreshed) ---
   void set_route_section(const std::vector<std::string>& words);
+  /// Throws GJFParseException "Invalid route word: empty, blank or with a line end".
   void add_route_keyword(const std::string& word);
   /// Erases every word equal to `word`.
   void remove_route_keyword(const std::string& word);
 
   // --- title and extra input sections ---
+  /// One or more lines joined by "\n". Throws GJFParseException "Invalid title: empty, or
+  /// with a blank line that would end it".
   void set_title(const std::string& title);
   void add_extra_input(const std::string& text);
   /// Inserts a section so that it becomes section `index` (the section count appends); a
   /// remembered connectivity section at or after `index` keeps being remembered.
   void insert_extra_input(std::size_t index, const std::string& text);
+  /// Removes section `index`; the ones after it move down. Removing the remembered
+  /// connectivity section forgets it (the bonds stay, and the next bond change writes them
+  /// as a new last section).
+  void remove_extra_input(std::size_t index);
   /// Forgets which section held the bonds when that index is past the new list.
   void set_extra_inputs(const std::vector<std::string>& sections);
   /// Also forgets which section held the bonds.

@@ -2,16 +2,25 @@
 
 #include <locale.h>  // for newlocale, uselocale, freelocale
 
+#include <algorithm>
+#include <climits>  // for INT_MAX
 #include <cstddef>
 #include <cstring>  // for std::memcpy, std::strncpy
 #include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "detail/number_text.hpp"
 #include "g16/gjf/gjf_data.hpp"
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/gjf/gjf_parser.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/gic_job.hpp"
 
 using vorm::g16::gjf::AtomCoord;
 using vorm::g16::gjf::GJFEditor;
@@ -24,6 +33,8 @@ namespace {
 // The most recent failure of any function below. It is kept until the next failure and
 // never cleared, so a caller may read it long after the call that failed.
 std::string g_last_error;
+// The warnings of the most recent successful scan, one line each.
+std::string g_last_warnings;
 
 // The library reads and writes numbers with the C runtime (strtod, snprintf), which follows
 // the calling thread's locale. A C program that called setlocale(LC_ALL, "") under a locale
@@ -103,6 +114,62 @@ int copy_whole(const std::string& text, char* buffer, int buffer_size) {
   if (buffer_size <= 0 || static_cast<std::size_t>(buffer_size) <= text.size()) return -1;
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return 0;
+}
+
+// The length of a whole text as the C interface reports it; a text an int buffer size
+// cannot hold is a failure rather than a wrapped length.
+int text_length(const std::string& text) {
+  if (text.size() >= static_cast<std::size_t>(INT_MAX)) {
+    throw std::length_error("Text of " + std::to_string(text.size()) +
+                            " bytes is too long for the C interface");
+  }
+  return static_cast<int>(text.size());
+}
+
+// The element at a C index, or null for an index out of range.
+template <class T>
+const T* item_at(const std::vector<T>& items, int index) {
+  if (index < 0) return nullptr;
+  const auto position = static_cast<std::size_t>(index);
+  return position < items.size() ? &items[position] : nullptr;
+}
+
+const std::string* route_word_at(const gjf_editor_handle* handle, int index) {
+  if (handle == nullptr) return nullptr;
+  return item_at(from_handle(handle)->get_data().control.route_section, index);
+}
+
+const std::string* section_at(const gjf_editor_handle* handle, int index) {
+  if (handle == nullptr) return nullptr;
+  return item_at(from_handle(handle)->get_data().extra_inputs, index);
+}
+
+void append_link0(std::string& out, const char* prefix, const std::optional<std::string>& value) {
+  if (!value.has_value()) return;
+  out += prefix;
+  out += *value;
+  out += '\n';
+}
+
+// The job's link 0 lines in the order the writer puts them.
+std::string link0_text(const gjf_editor_handle* handle) {
+  const auto& control = from_handle(handle)->get_data().control;
+  std::string out;
+  append_link0(out, "%oldchk=", control.oldchk_file);
+  append_link0(out, "%chk=", control.checkpoint_file);
+  append_link0(out, "%rwf=", control.rwf_file);
+  append_link0(out, "%mem=", control.mem);
+  if (control.nproc.has_value()) {
+    out += "%nproc=";
+    vorm::detail::append_int(out, *control.nproc);
+    out += '\n';
+  }
+  append_link0(out, "%cpu=", control.cpu);
+  for (const std::string& line : control.other_link0_lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace
@@ -212,6 +279,128 @@ extern "C" int gjf_editor_to_string(const gjf_editor_handle* editor, char* buffe
       -1, [&] { return copy_whole(from_handle(editor)->to_gjf_string(), buffer, buffer_size); });
 }
 
+extern "C" int gjf_editor_to_string_length(const gjf_editor_handle* editor) {
+  if (editor == nullptr) return -1;
+  return catch_all(-1, [&] { return text_length(from_handle(editor)->to_gjf_string()); });
+}
+
+extern "C" int gjf_editor_get_route_word_count(const gjf_editor_handle* editor) {
+  if (editor == nullptr) return -1;
+  return static_cast<int>(from_handle(editor)->get_data().control.route_section.size());
+}
+
+extern "C" int gjf_editor_get_route_word(const gjf_editor_handle* editor, int index, char* buffer,
+                                         int buffer_size) {
+  const std::string* word = route_word_at(editor, index);
+  if (word == nullptr || buffer == nullptr) return -1;
+  return copy_whole(*word, buffer, buffer_size);
+}
+
+extern "C" int gjf_editor_get_route_word_length(const gjf_editor_handle* editor, int index) {
+  const std::string* word = route_word_at(editor, index);
+  return word == nullptr ? -1 : static_cast<int>(word->size());
+}
+
+extern "C" int gjf_editor_add_route_word(gjf_editor_handle* editor, const char* word) {
+  if (editor == nullptr || word == nullptr) return -1;
+  return catch_all(-1, [&] {
+    from_handle(editor)->add_route_keyword(word);
+    return 0;
+  });
+}
+
+extern "C" int gjf_editor_remove_route_word(gjf_editor_handle* editor, const char* word) {
+  if (editor == nullptr || word == nullptr) return -1;
+  const auto& words = from_handle(editor)->get_data().control.route_section;
+  const auto count = std::count(words.begin(), words.end(), std::string_view(word));
+  from_handle(editor)->remove_route_keyword(word);
+  return static_cast<int>(count);
+}
+
+extern "C" int gjf_editor_get_section_count(const gjf_editor_handle* editor) {
+  if (editor == nullptr) return -1;
+  return static_cast<int>(from_handle(editor)->get_data().extra_inputs.size());
+}
+
+extern "C" int gjf_editor_get_section(const gjf_editor_handle* editor, int index, char* buffer,
+                                      int buffer_size) {
+  const std::string* section = section_at(editor, index);
+  if (section == nullptr || buffer == nullptr) return -1;
+  return copy_whole(*section, buffer, buffer_size);
+}
+
+extern "C" int gjf_editor_get_section_length(const gjf_editor_handle* editor, int index) {
+  const std::string* section = section_at(editor, index);
+  return section == nullptr ? -1 : static_cast<int>(section->size());
+}
+
+extern "C" int gjf_editor_insert_section(gjf_editor_handle* editor, int index, const char* text) {
+  if (editor == nullptr || index < 0 || text == nullptr) return -1;
+  return catch_all(-1, [&] {
+    from_handle(editor)->insert_extra_input(static_cast<std::size_t>(index), text);
+    return 0;
+  });
+}
+
+extern "C" int gjf_editor_remove_section(gjf_editor_handle* editor, int index) {
+  if (editor == nullptr || index < 0) return -1;
+  return catch_all(-1, [&] {
+    from_handle(editor)->remove_extra_input(static_cast<std::size_t>(index));
+    return 0;
+  });
+}
+
+extern "C" int gjf_editor_get_title(const gjf_editor_handle* editor, char* buffer,
+                                    int buffer_size) {
+  if (editor == nullptr || buffer == nullptr) return -1;
+  return copy_whole(from_handle(editor)->get_data().title, buffer, buffer_size);
+}
+
+extern "C" int gjf_editor_get_title_length(const gjf_editor_handle* editor) {
+  if (editor == nullptr) return -1;
+  return static_cast<int>(from_handle(editor)->get_data().title.size());
+}
+
+extern "C" int gjf_editor_set_title(gjf_editor_handle* editor, const char* title) {
+  if (editor == nullptr || title == nullptr) return -1;
+  return catch_all(-1, [&] {
+    from_handle(editor)->set_title(title);
+    return 0;
+  });
+}
+
+extern "C" int gjf_editor_get_link0(const gjf_editor_handle* editor, char* buffer,
+                                    int buffer_size) {
+  if (editor == nullptr || buffer == nullptr) return -1;
+  return catch_all(-1, [&] { return copy_whole(link0_text(editor), buffer, buffer_size); });
+}
+
+extern "C" int gjf_editor_get_link0_length(const gjf_editor_handle* editor) {
+  if (editor == nullptr) return -1;
+  return catch_all(-1, [&] { return text_length(link0_text(editor)); });
+}
+
+extern "C" int gjf_editor_add_gic_scan(gjf_editor_handle* editor, const char* const* specs,
+                                       int spec_count, int steps, int primary) {
+  if (editor == nullptr || spec_count < 0 || (specs == nullptr && spec_count > 0)) return -1;
+  if (std::any_of(specs, specs + spec_count, [](const char* spec) { return spec == nullptr; })) {
+    return -1;
+  }
+  return catch_all(-1, [&] {
+    const std::vector<std::string> texts(specs, specs + spec_count);
+    // primary counts from 1 as kintrel's --primary; the library counts from 0.
+    const vorm::scan::GicScan scan =
+        vorm::scan::add_gic_scan(*from_handle(editor), vorm::scan::parse_scan_specs(texts), steps,
+                                 primary >= 1 ? primary - 1 : -1);
+    std::string warnings;
+    for (const std::string& warning : scan.warnings) warnings += warning + '\n';
+    g_last_warnings = std::move(warnings);
+    return 0;
+  });
+}
+
+extern "C" const char* gjf_editor_get_last_warnings(void) { return g_last_warnings.c_str(); }
+
 extern "C" int gjf_editor_save_to_file(const gjf_editor_handle* editor, const char* path) {
   if (editor == nullptr || path == nullptr) return -1;
   return catch_all(-1, [&] {
@@ -280,6 +469,11 @@ extern "C" int gjf_multi_editor_to_string(const gjf_multi_editor_handle* multi, 
   if (multi == nullptr || buffer == nullptr) return -1;
   return catch_all(
       -1, [&] { return copy_whole(from_handle(multi)->to_gjf_string(), buffer, buffer_size); });
+}
+
+extern "C" int gjf_multi_editor_to_string_length(const gjf_multi_editor_handle* multi) {
+  if (multi == nullptr) return -1;
+  return catch_all(-1, [&] { return text_length(from_handle(multi)->to_gjf_string()); });
 }
 
 extern "C" int gjf_multi_editor_save_to_file(const gjf_multi_editor_handle* multi,

@@ -17,6 +17,10 @@
  *   for gjf_editor_get_last_error and return their failure value. That text is one
  *   process-wide string, replaced by the next failure and never cleared by a success, so it
  *   tells the most recent failure, not the status of the last call.
+ * - Whole texts (the job, a route word, a section, the title, the link 0 lines) are copied
+ *   with their terminating NUL or not at all: a too small buffer gives -1, leaves the buffer
+ *   untouched and stores no message. The matching _length function tells the text's length
+ *   in bytes without the NUL, so a buffer of length + 1 bytes holds it.
  * - Numbers are read and written with '.' as the decimal separator whatever locale the
  *   calling program has set.
  * - For use from one thread at a time.
@@ -114,6 +118,100 @@ VORM_EXPORT void gjf_editor_set_charge_and_spin(gjf_editor_handle* editor, int c
 VORM_EXPORT int gjf_editor_to_string(const gjf_editor_handle* editor, char* buffer,
                                      int buffer_size);
 
+/** Length in bytes of the text gjf_editor_to_string copies, without its NUL. Returns -1 for
+ *  a NULL handle (no message), or when writing the text fails or the text is too long for
+ *  an int buffer size (stores the message). */
+VORM_EXPORT int gjf_editor_to_string_length(const gjf_editor_handle* editor);
+
+/** Number of route words ("#p", "opt", "b3lyp/6-31g(d)"); -1 for a NULL handle. */
+VORM_EXPORT int gjf_editor_get_route_word_count(const gjf_editor_handle* editor);
+
+/** Copies route word `index` and its NUL into `buffer` as a whole text. Returns 0; -1 for a
+ *  NULL handle or buffer, an index out of range or a too small buffer (no message). */
+VORM_EXPORT int gjf_editor_get_route_word(const gjf_editor_handle* editor, int index, char* buffer,
+                                          int buffer_size);
+
+/** Length of route word `index` without the NUL; -1 for a NULL handle or an index out of
+ *  range. */
+VORM_EXPORT int gjf_editor_get_route_word_length(const gjf_editor_handle* editor, int index);
+
+/** Appends `word` to the route as written ("freq", "scf=tight"). Returns 0; -1 for a NULL
+ *  argument (no message), or for a word that is empty, blank or holds a line end, which
+ *  would end the route early (stores the message; the route is unchanged). */
+VORM_EXPORT int gjf_editor_add_route_word(gjf_editor_handle* editor, const char* word);
+
+/** Removes every route word equal to `word` (case matters). Returns how many were removed,
+ *  0 when none was there; -1 for a NULL argument. */
+VORM_EXPORT int gjf_editor_remove_route_word(gjf_editor_handle* editor, const char* word);
+
+/** Number of extra input sections after the molecule (connectivity, coordinate
+ *  modifications, basis sets, ...), in file order; -1 for a NULL handle. */
+VORM_EXPORT int gjf_editor_get_section_count(const gjf_editor_handle* editor);
+
+/** Copies section `index` (its lines joined by "\n", at times with a line end after the
+ *  last; the blank line that ends it is not part of it) and its NUL into `buffer` as a whole
+ *  text. Returns 0; -1 for a NULL handle or buffer, an index out of range or a too small
+ *  buffer (no message). */
+VORM_EXPORT int gjf_editor_get_section(const gjf_editor_handle* editor, int index, char* buffer,
+                                       int buffer_size);
+
+/** Length of section `index` without the NUL; -1 for a NULL handle or an index out of
+ *  range. */
+VORM_EXPORT int gjf_editor_get_section_length(const gjf_editor_handle* editor, int index);
+
+/** Inserts `text` so that it becomes section `index`; the section count appends it. The
+ *  writer ends every section with a blank line. Returns 0; -1 for a NULL argument or a
+ *  negative index (no message), or for an index above the section count (stores the
+ *  message; nothing is inserted). */
+VORM_EXPORT int gjf_editor_insert_section(gjf_editor_handle* editor, int index, const char* text);
+
+/** Removes section `index`; later sections move down. Returns 0; -1 for a NULL handle or a
+ *  negative index (no message), or for an index not below the section count (stores the
+ *  message). */
+VORM_EXPORT int gjf_editor_remove_section(gjf_editor_handle* editor, int index);
+
+/** Copies the title (its lines joined by "\n"; "" for a job without a title section) and
+ *  its NUL into `buffer` as a whole text. Returns 0; -1 for a NULL handle or buffer or a
+ *  too small buffer (no message). */
+VORM_EXPORT int gjf_editor_get_title(const gjf_editor_handle* editor, char* buffer,
+                                     int buffer_size);
+
+/** Length of the title without the NUL; -1 for a NULL handle. */
+VORM_EXPORT int gjf_editor_get_title_length(const gjf_editor_handle* editor);
+
+/** Sets the title: one or more lines joined by "\n". Returns 0; -1 for a NULL argument (no
+ *  message), or for a title that is empty or has a blank line, since Gaussian ends the
+ *  title at the first blank line (stores the message; the title is unchanged). */
+VORM_EXPORT int gjf_editor_set_title(gjf_editor_handle* editor, const char* title);
+
+/** Copies the job's link 0 commands ("%chk=a.chk\n%mem=1GB\n"), one line each with its line
+ *  end, in the order the writer puts them, and the NUL into `buffer` as a whole text; "" for
+ *  a job without any. Returns 0; -1 for a NULL handle or buffer or a too small buffer (no
+ *  message). */
+VORM_EXPORT int gjf_editor_get_link0(const gjf_editor_handle* editor, char* buffer,
+                                     int buffer_size);
+
+/** Length of the link 0 text without the NUL; -1 for a NULL handle. */
+VORM_EXPORT int gjf_editor_get_link0_length(const gjf_editor_handle* editor);
+
+/** Adds a relaxed scan in generalized internal coordinates to the job, as kintrel --gjf-out
+ *  does: `specs` holds `spec_count` scan specifications as kintrel reads them ("4-58",
+ *  "4-58=1.2", "1-2-3=109.5", "1-2-3-4=-60"); the coordinate `primary` (counted from 1, as
+ *  kintrel's --primary) is scanned in `steps` steps and the others follow it. The block,
+ *  with its numbers in bohr and radians, goes into the job's coordinate-modification
+ *  section and the route gains opt(addgic). Returns 0 and keeps kintrel's warnings for
+ *  gjf_editor_get_last_warnings; -1 for a NULL handle, a NULL `specs` with a positive
+ *  count, a NULL specification or a negative count (no message), or when kintrel would
+ *  refuse the scan (stores kintrel's message word for word, "No scan bonds provided" for
+ *  no specifications; the job is unchanged). */
+VORM_EXPORT int gjf_editor_add_gic_scan(gjf_editor_handle* editor, const char* const* specs,
+                                        int spec_count, int steps, int primary);
+
+/** The warnings of the most recent successful gjf_editor_add_gic_scan, one line each with
+ *  its line end ("" when it had none or before any). The text belongs to the library and
+ *  stays unchanged until the next successful scan. Never NULL. */
+VORM_EXPORT const char* gjf_editor_get_last_warnings(void);
+
 /** Writes the job's Gaussian input text to the file at `path`, replacing it.
  *  Returns 0; -1 for a NULL handle or path (no message) or when the file cannot be created
  *  or written (stores the message). */
@@ -167,6 +265,10 @@ VORM_EXPORT int gjf_multi_editor_remove_job(gjf_multi_editor_handle* multi, int 
  *  terminating NUL into `buffer`; the failure values are those of gjf_editor_to_string. */
 VORM_EXPORT int gjf_multi_editor_to_string(const gjf_multi_editor_handle* multi, char* buffer,
                                            int buffer_size);
+
+/** Length in bytes of the text gjf_multi_editor_to_string copies, without its NUL; the
+ *  failure values are those of gjf_editor_to_string_length. */
+VORM_EXPORT int gjf_multi_editor_to_string_length(const gjf_multi_editor_handle* multi);
 
 /** Writes all jobs to the file at `path`, replacing it; the failure values are those of
  *  gjf_editor_save_to_file. */

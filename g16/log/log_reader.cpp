@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "detail/elements.hpp"
 #include "detail/number_text.hpp"
 #include "detail/text.hpp"
 #include "detail/text_file.hpp"
@@ -63,16 +64,7 @@ bool read_number_after_equals(std::string_view s, double& out) {
 
 // ---- Elements -----------------------------------------------------------------------------
 
-constexpr const char* kElements[] = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
-    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
-    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",
-    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
-    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
-    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db",
-    "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
-constexpr int kElementCount = static_cast<int>(sizeof(kElements) / sizeof(kElements[0]));
+constexpr int kElementCount = detail::kElementCount;
 
 // Gaussian numbers a ghost atom 0, a dummy atom -1 and a translation vector -2.
 bool is_known_atomic_number(int z) { return z >= -2 && z <= kElementCount; }
@@ -86,7 +78,7 @@ std::string element_symbol(int z) {
     case -2:
       return "Tv";
     default:
-      return kElements[z - 1];
+      return detail::kElementSymbols[z - 1];
   }
 }
 

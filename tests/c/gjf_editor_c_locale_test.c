@@ -65,6 +65,14 @@ int main(void) {
     CHECK(x == 0.1 && y == 2.5 && z == -0.75);
     CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
     CHECK_STR(text, expected);
+    CHECK_INT(gjf_editor_to_string_length(editor), (int)strlen(expected));
+    /* The scan reads its target and writes its block with a decimal point. */
+    {
+      const char* specs[] = {"1-2=2.5"};
+      CHECK_INT(gjf_editor_add_gic_scan(editor, specs, 1, 2, 1), 0);
+      CHECK_INT(gjf_editor_get_section(editor, 0, text, (int)sizeof text), 0);
+      CHECK_STR(text, "RC1H2(NSteps=2,StepSize=-2.389304)=R(1,2)\n");
+    }
     gjf_editor_destroy(editor);
   }
 

@@ -112,7 +112,28 @@ static void check_null_arguments_store_no_message(void) {
   gjf_editor_set_oniom_layer_by_element(NULL, "C", "H");
   gjf_editor_set_charge_and_spin(NULL, 1, 2);
   CHECK_INT(gjf_editor_to_string(NULL, buffer, (int)sizeof buffer), -1);
+  CHECK_INT(gjf_editor_to_string_length(NULL), -1);
   CHECK_INT(gjf_editor_save_to_file(NULL, "never-written.gjf"), -1);
+  CHECK_INT(gjf_editor_get_route_word_count(NULL), -1);
+  CHECK_INT(gjf_editor_get_route_word(NULL, 0, buffer, (int)sizeof buffer), -1);
+  CHECK_INT(gjf_editor_get_route_word_length(NULL, 0), -1);
+  CHECK_INT(gjf_editor_add_route_word(NULL, "freq"), -1);
+  CHECK_INT(gjf_editor_remove_route_word(NULL, "freq"), -1);
+  CHECK_INT(gjf_editor_get_section_count(NULL), -1);
+  CHECK_INT(gjf_editor_get_section(NULL, 0, buffer, (int)sizeof buffer), -1);
+  CHECK_INT(gjf_editor_get_section_length(NULL, 0), -1);
+  CHECK_INT(gjf_editor_insert_section(NULL, 0, "B 1 2 F"), -1);
+  CHECK_INT(gjf_editor_remove_section(NULL, 0), -1);
+  CHECK_INT(gjf_editor_get_title(NULL, buffer, (int)sizeof buffer), -1);
+  CHECK_INT(gjf_editor_get_title_length(NULL), -1);
+  CHECK_INT(gjf_editor_set_title(NULL, "title"), -1);
+  CHECK_INT(gjf_editor_get_link0(NULL, buffer, (int)sizeof buffer), -1);
+  CHECK_INT(gjf_editor_get_link0_length(NULL), -1);
+  {
+    const char* specs[] = {"1-2=1.5"};
+    CHECK_INT(gjf_editor_add_gic_scan(NULL, specs, 1, 10, 1), -1);
+  }
+  CHECK_STR(gjf_editor_get_last_warnings(), "");
   gjf_editor_destroy(NULL);
 
   CHECK_INT(gjf_multi_editor_job_count(NULL), -1);
@@ -120,6 +141,7 @@ static void check_null_arguments_store_no_message(void) {
   CHECK_INT(gjf_multi_editor_add_job_from_string(NULL, kWater), -1);
   CHECK_INT(gjf_multi_editor_remove_job(NULL, 0), -1);
   CHECK_INT(gjf_multi_editor_to_string(NULL, buffer, (int)sizeof buffer), -1);
+  CHECK_INT(gjf_multi_editor_to_string_length(NULL), -1);
   CHECK_INT(gjf_multi_editor_save_to_file(NULL, "never-written.gjf"), -1);
   gjf_multi_editor_destroy(NULL);
 
@@ -304,6 +326,7 @@ static void check_to_string_buffer_rules(void) {
 
   expected_water(expected, sizeof expected);
   length = (int)strlen(expected);
+  CHECK_INT(gjf_editor_to_string_length(editor), length);
   CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
   CHECK_STR(text, expected);
 
@@ -402,6 +425,7 @@ static void check_multi_editor(void) {
 
   /* The same buffer rules as for one job. */
   length = (int)strlen(expected);
+  CHECK_INT(gjf_multi_editor_to_string_length(multi), length);
   memset(text, 'x', sizeof text);
   CHECK_INT(gjf_multi_editor_to_string(multi, text, length), -1);
   CHECK_INT(gjf_multi_editor_to_string(multi, NULL, length + 1), -1);
@@ -459,10 +483,335 @@ static void check_multi_editor(void) {
   CHECK_INT(gjf_multi_editor_job_count(multi), 0);
   CHECK_INT(gjf_multi_editor_to_string(multi, text, 1), 0);
   CHECK_STR(text, "");
+  CHECK_INT(gjf_multi_editor_to_string_length(multi), 0);
 
   /* Destroying the multi-editor releases every job; the borrowed handles are never passed
    * to gjf_editor_destroy (leak checkers see this run clean). */
   gjf_multi_editor_destroy(multi);
+}
+
+/* A whole-text getter and its length: the exact length plus the NUL fits, one byte less
+ * gives -1 with the buffer untouched and no message. */
+#define CHECK_WHOLE_TEXT(get_call_with, length_call, expected) \
+  do {                                                         \
+    char whole_[512];                                          \
+    const int length_ = (int)strlen(expected);                 \
+    CHECK_INT(length_call, length_);                           \
+    memset(whole_, 'x', sizeof whole_);                        \
+    CHECK_INT(get_call_with(whole_, length_), -1);             \
+    CHECK_INT(get_call_with(whole_, 0), -1);                   \
+    CHECK_INT(get_call_with(NULL, length_ + 1), -1);           \
+    CHECK(whole_[0] == 'x');                                   \
+    CHECK_INT(get_call_with(whole_, length_ + 1), 0);          \
+    CHECK_STR(whole_, expected);                               \
+    CHECK(whole_[length_ + 1] == 'x');                         \
+  } while (0)
+
+/* A job with link 0 lines in an unusual order, a two-line title, a connectivity section and
+ * a coordinate-modification section. */
+static const char kSections[] =
+    "%mem=1GB\n"
+    "%NoSave\n"
+    "%nprocshared=4\n"
+    "%chk=oh.chk\n"
+    "%oldchk=old.chk\n"
+    "# opt=modredundant hf/sto-3g geom=connectivity\n"
+    "\n"
+    "hydroxyl\n"
+    "second title line\n"
+    "\n"
+    "0 2\n"
+    "O 0.0 0.0 0.0\n"
+    "H 0.0 0.0 0.96\n"
+    "\n"
+    "1 2 1.0\n"
+    "2\n"
+    "\n"
+    "B 1 2 F\n"
+    "\n";
+
+static void check_route_words(void) {
+  gjf_editor_handle* editor = gjf_editor_create_from_string(kWater);
+  char word[16];
+  char text[2048];
+  CHECK(editor != NULL);
+  if (editor == NULL) return;
+
+  CHECK_INT(gjf_editor_get_route_word_count(editor), 3);
+#define ROUTE_WORD_1(buffer, size) gjf_editor_get_route_word(editor, 1, buffer, size)
+  CHECK_WHOLE_TEXT(ROUTE_WORD_1, gjf_editor_get_route_word_length(editor, 1), "HF/STO-3G");
+#undef ROUTE_WORD_1
+  CHECK_INT(gjf_editor_get_route_word(editor, 0, word, (int)sizeof word), 0);
+  CHECK_STR(word, "#p");
+  memset(word, 'x', sizeof word);
+  CHECK_INT(gjf_editor_get_route_word(editor, 3, word, (int)sizeof word), -1);
+  CHECK_INT(gjf_editor_get_route_word(editor, -1, word, (int)sizeof word), -1);
+  CHECK(word[0] == 'x');
+  CHECK_INT(gjf_editor_get_route_word_length(editor, 3), -1);
+  CHECK_INT(gjf_editor_get_route_word_length(editor, -1), -1);
+
+  CHECK_INT(gjf_editor_add_route_word(editor, "freq"), 0);
+  CHECK_INT(gjf_editor_add_route_word(editor, "scf=(tight, xqc)"), 0);
+  CHECK_INT(gjf_editor_get_route_word_count(editor), 5);
+  CHECK_INT(gjf_editor_get_route_word(editor, 3, word, (int)sizeof word), 0);
+  CHECK_STR(word, "freq");
+  CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
+  CHECK(strstr(text, "\n#p HF/STO-3G opt freq scf=(tight, xqc) \n\nwater\n") != NULL);
+
+  /* Words that would end the route early are refused with the message. */
+  {
+    const char* refused[] = {"", "   ", "\t", "opt\nfreq", "freq\r", "\n"};
+    size_t i;
+    for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+      CHECK(gjf_editor_create_from_string("") == NULL);
+      CHECK_INT(gjf_editor_add_route_word(editor, refused[i]), -1);
+      CHECK_STR(gjf_editor_get_last_error(),
+                "GJF Parse Error: Invalid route word: empty, blank or with a line end");
+    }
+  }
+  CHECK_INT(gjf_editor_add_route_word(editor, NULL), -1);
+  CHECK_INT(gjf_editor_get_route_word_count(editor), 5);
+
+  /* Removal counts the words it took, matching exactly. */
+  CHECK_INT(gjf_editor_add_route_word(editor, "freq"), 0);
+  CHECK_INT(gjf_editor_remove_route_word(editor, "FREQ"), 0);
+  CHECK_INT(gjf_editor_remove_route_word(editor, "freq"), 2);
+  CHECK_INT(gjf_editor_remove_route_word(editor, "freq"), 0);
+  CHECK_INT(gjf_editor_remove_route_word(editor, "opt"), 1);
+  CHECK_INT(gjf_editor_remove_route_word(editor, NULL), -1);
+  CHECK_INT(gjf_editor_get_route_word_count(editor), 3);
+  CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
+  CHECK(strstr(text, "\n#p HF/STO-3G scf=(tight, xqc) \n\nwater\n") != NULL);
+  gjf_editor_destroy(editor);
+}
+
+static void check_sections_title_and_link0(void) {
+  gjf_editor_handle* editor = gjf_editor_create_from_string(kSections);
+  gjf_editor_handle* bare = gjf_editor_create_from_string("# hf\n\nbare\n\n0 1\nH 0 0 0\n");
+  char text[2048];
+  char expected[2048];
+  CHECK(editor != NULL && bare != NULL);
+  if (editor == NULL || bare == NULL) return;
+
+    /* Link 0 lines come in the order the writer puts them, unknown ones last. */
+#define LINK0(buffer, size) gjf_editor_get_link0(editor, buffer, size)
+  CHECK_WHOLE_TEXT(LINK0, gjf_editor_get_link0_length(editor),
+                   "%oldchk=old.chk\n%chk=oh.chk\n%mem=1GB\n%nproc=4\n%NoSave\n");
+#undef LINK0
+  CHECK_INT(gjf_editor_get_link0_length(bare), 0);
+  CHECK_INT(gjf_editor_get_link0(bare, text, 1), 0);
+  CHECK_STR(text, "");
+
+  /* Sections in file order, without the blank line that ends them. */
+  CHECK_INT(gjf_editor_get_section_count(editor), 2);
+  CHECK_INT(gjf_editor_get_section_count(bare), 0);
+#define SECTION_0(buffer, size) gjf_editor_get_section(editor, 0, buffer, size)
+  CHECK_WHOLE_TEXT(SECTION_0, gjf_editor_get_section_length(editor, 0), "1 2 1.0\n2");
+#undef SECTION_0
+  CHECK_INT(gjf_editor_get_section(editor, 1, text, (int)sizeof text), 0);
+  CHECK_STR(text, "B 1 2 F");
+  memset(text, 'x', sizeof text);
+  CHECK_INT(gjf_editor_get_section(editor, 2, text, (int)sizeof text), -1);
+  CHECK_INT(gjf_editor_get_section(editor, -1, text, (int)sizeof text), -1);
+  CHECK(text[0] == 'x');
+  CHECK_INT(gjf_editor_get_section_length(editor, 2), -1);
+  CHECK_INT(gjf_editor_get_section_length(editor, -1), -1);
+
+  /* Inserting: the count appends; past it fails with the message, a negative index without. */
+  CHECK_INT(gjf_editor_insert_section(editor, 2, "H 0\nS 1 1.0"), 0);
+  CHECK_INT(gjf_editor_insert_section(editor, 1, "D 1 2 3 4 F"), 0);
+  CHECK_INT(gjf_editor_insert_section(editor, 5, "never"), -1);
+  CHECK_STR(gjf_editor_get_last_error(), "GJF Parse Error: Invalid extra input index: 5");
+  CHECK(gjf_editor_create_from_string("") == NULL);
+  CHECK_INT(gjf_editor_insert_section(editor, -1, "never"), -1);
+  CHECK_INT(gjf_editor_insert_section(editor, 0, NULL), -1);
+  CHECK_STR(gjf_editor_get_last_error(), "GJF Parse Error: Empty file or invalid format");
+  CHECK_INT(gjf_editor_get_section_count(editor), 4);
+  CHECK_INT(gjf_editor_get_section(editor, 1, text, (int)sizeof text), 0);
+  CHECK_STR(text, "D 1 2 3 4 F");
+  CHECK_INT(gjf_editor_get_section(editor, 3, text, (int)sizeof text), 0);
+  CHECK_STR(text, "H 0\nS 1 1.0");
+
+  /* Removing: later sections move down. */
+  CHECK_INT(gjf_editor_remove_section(editor, 1), 0);
+  CHECK_INT(gjf_editor_remove_section(editor, 3), -1);
+  CHECK_STR(gjf_editor_get_last_error(), "GJF Parse Error: Invalid extra input index: 3");
+  CHECK(gjf_editor_create_from_string("") == NULL);
+  CHECK_INT(gjf_editor_remove_section(editor, -1), -1);
+  CHECK_STR(gjf_editor_get_last_error(), "GJF Parse Error: Empty file or invalid format");
+  CHECK_INT(gjf_editor_get_section_count(editor), 3);
+  CHECK_INT(gjf_editor_get_section(editor, 1, text, (int)sizeof text), 0);
+  CHECK_STR(text, "B 1 2 F");
+
+  /* The title: its lines joined by a line end. */
+#define TITLE(buffer, size) gjf_editor_get_title(editor, buffer, size)
+  CHECK_WHOLE_TEXT(TITLE, gjf_editor_get_title_length(editor), "hydroxyl\nsecond title line");
+#undef TITLE
+  CHECK_INT(gjf_editor_set_title(editor, "scan of\nthe O-H bond"), 0);
+  {
+    const char* refused[] = {"", " ", "a\n\nb", "a\n \t\nb", "a\n", "\na", "a\r\n\r\nb"};
+    size_t i;
+    for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+      CHECK(gjf_editor_create_from_string("") == NULL);
+      CHECK_INT(gjf_editor_set_title(editor, refused[i]), -1);
+      CHECK_STR(gjf_editor_get_last_error(),
+                "GJF Parse Error: Invalid title: empty, or with a blank line that would end it");
+    }
+  }
+  CHECK_INT(gjf_editor_set_title(editor, NULL), -1);
+  CHECK_INT(gjf_editor_get_title(editor, text, (int)sizeof text), 0);
+  CHECK_STR(text, "scan of\nthe O-H bond");
+
+  /* The whole job reads back with every change. */
+  snprintf(expected, sizeof expected,
+           "%%oldchk=old.chk\n%%chk=oh.chk\n%%mem=1GB\n%%nproc=4\n%%NoSave\n"
+           "# opt=modredundant hf/sto-3g geom=connectivity \n\nscan of\nthe O-H bond\n\n0 2\n");
+  append_atom_line(expected, sizeof expected, "O", "", "0.000000", "0.000000", "0.000000", "");
+  append_atom_line(expected, sizeof expected, "H", "", "0.000000", "0.000000", "0.960000", "");
+  snprintf(expected + strlen(expected), sizeof expected - strlen(expected),
+           "\n1 2 1.0\n2\n\nB 1 2 F\n\nH 0\nS 1 1.0\n");
+  CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
+  CHECK_STR(text, expected);
+  gjf_editor_destroy(bare);
+  gjf_editor_destroy(editor);
+}
+
+static const char kHydroxyl[] =
+    "%chk=oh.chk\n"
+    "# hf/sto-3g\n"
+    "\n"
+    "OH\n"
+    "\n"
+    "0 2\n"
+    "O 0 0 0\n"
+    "H 0 0 0.96\n"
+    "\n";
+
+static void check_add_gic_scan(void) {
+  gjf_editor_handle* editor = gjf_editor_create_from_string(kHydroxyl);
+  char text[2048];
+  char expected[2048];
+  CHECK(editor != NULL);
+  if (editor == NULL) return;
+
+  /* What kintrel oh.gjf 1-2=1.5 --steps 2 --gjf-out writes. */
+  {
+    const char* specs[] = {"1-2=1.5"};
+    CHECK_INT(gjf_editor_add_gic_scan(editor, specs, 1, 2, 1), 0);
+  }
+  snprintf(expected, sizeof expected, "%%chk=oh.chk\n# hf/sto-3g opt(addgic) \n\nOH\n\n0 2\n");
+  append_atom_line(expected, sizeof expected, "O", "", "0.000000", "0.000000", "0.000000", "");
+  append_atom_line(expected, sizeof expected, "H", "", "0.000000", "0.000000", "0.960000", "");
+  snprintf(expected + strlen(expected), sizeof expected - strlen(expected),
+           "\nRO1H2(NSteps=2,StepSize=0.510226)=R(1,2)\n\n");
+  CHECK_INT(gjf_editor_to_string(editor, text, (int)sizeof text), 0);
+  CHECK_STR(text, expected);
+  CHECK_STR(gjf_editor_get_last_warnings(), "");
+
+  /* kintrel's refusals, word for word; the job stays as it was. */
+  {
+    static const char* const one_to_one[] = {"1-1"};
+    static const char* const one_to_three[] = {"1-3"};
+    static const char* const at_target[] = {"1-2=0.96"};
+    static const char* const fine[] = {"1-2=1.2"};
+    static const char* const angle[] = {"1-2-3"};
+    struct Refusal {
+      const char* const* specs;
+      int count;
+      int steps;
+      int primary;
+      const char* message;
+    } refusals[] = {
+        {fine, 0, 10, 1, "No scan bonds provided"},
+        {fine, 1, 0, 1, "--steps must be > 0"},
+        {fine, 1, 10, 2, "--primary out of range"},
+        {fine, 1, 10, 0, "--primary out of range"},
+        {one_to_one, 1, 10, 1, "Invalid scan spec: 1-1 (atoms must be positive and different)"},
+        {angle, 1, 10, 1, "Angle and dihedral specifications need a target: 1-2-3"},
+        {one_to_three, 1, 10, 1, "Atom index out of range: 1-3 (the structure has 2 atoms)"},
+        {at_target, 1, 10, 1, "Primary bond (atoms 1-2) already at target length 0.96"},
+    };
+    size_t i;
+    gjf_editor_handle* fresh = gjf_editor_create_from_string(kHydroxyl);
+    char before[2048];
+    CHECK(fresh != NULL);
+    CHECK_INT(gjf_editor_to_string(fresh, before, (int)sizeof before), 0);
+    for (i = 0; i < sizeof refusals / sizeof refusals[0]; ++i) {
+      CHECK_INT(gjf_editor_add_gic_scan(fresh, refusals[i].specs, refusals[i].count,
+                                        refusals[i].steps, refusals[i].primary),
+                -1);
+      CHECK_STR(gjf_editor_get_last_error(), refusals[i].message);
+    }
+    /* Null arguments: -1 and no message. */
+    {
+      const char* with_null[] = {"1-2=1.2", NULL};
+      CHECK(gjf_editor_create_from_string("") == NULL);
+      CHECK_INT(gjf_editor_add_gic_scan(fresh, NULL, 1, 10, 1), -1);
+      CHECK_INT(gjf_editor_add_gic_scan(fresh, with_null, 2, 10, 1), -1);
+      CHECK_INT(gjf_editor_add_gic_scan(fresh, fine, -1, 10, 1), -1);
+      CHECK_STR(gjf_editor_get_last_error(), "GJF Parse Error: Empty file or invalid format");
+    }
+    CHECK_INT(gjf_editor_to_string(fresh, text, (int)sizeof text), 0);
+    CHECK_STR(text, before);
+    gjf_editor_destroy(fresh);
+  }
+
+  /* A job without a route gets none made up: refused with kintrel's message. */
+  {
+    const char* specs[] = {"1-2=1.2"};
+    gjf_editor_handle* routeless =
+        gjf_editor_create_from_string("%mem=1GB\n\nscan\n\n0 1\nN 0 0 0\nH 1.01 0 0\n\n");
+    CHECK(routeless != NULL);
+    CHECK_INT(gjf_editor_add_gic_scan(routeless, specs, 1, 2, 1), -1);
+    CHECK_STR(gjf_editor_get_last_error(),
+              "--gjf-out: the job has no route section (the line that starts with #) to add "
+              "opt(addgic) to");
+    CHECK_INT(gjf_editor_get_route_word_count(routeless), 0);
+    CHECK_INT(gjf_editor_get_section_count(routeless), 0);
+    gjf_editor_destroy(routeless);
+  }
+
+  /* Warnings are kept for the caller, as kintrel prints them. */
+  {
+    const char* specs[] = {"1-2=0.4"};
+    gjf_editor_handle* irc =
+        gjf_editor_create_from_string("# irc hf/sto-3g\n\nOH\n\n0 2\nO 0 0 0\nH 0 0 0.96\n\n");
+    CHECK(irc != NULL);
+    CHECK_INT(gjf_editor_add_gic_scan(irc, specs, 1, 2, 1), 0);
+    CHECK_STR(gjf_editor_get_last_warnings(),
+              "the route asks for IRC, a reaction path and no relaxed scan; with opt(addgic) "
+              "added the job does not scan as you expect: make it an optimisation job\n"
+              "bond 1-2 has the target 0.4 Angstrom, below half the sum of its covalent radii "
+              "(0.97 Angstrom)\n");
+    /* A failed scan keeps the warnings of the last one that succeeded. */
+    CHECK_INT(gjf_editor_add_gic_scan(irc, specs, 0, 2, 1), -1);
+    CHECK(strncmp(gjf_editor_get_last_warnings(), "the route asks for IRC", 22) == 0);
+    gjf_editor_destroy(irc);
+  }
+
+  /* On a job borrowed from a multi-editor, only that job changes. */
+  {
+    const char* specs[] = {"1-2", "1-3=1.2"};
+    gjf_multi_editor_handle* multi = gjf_multi_editor_create_from_string(kTwoJobs);
+    CHECK(multi != NULL);
+    CHECK_INT(gjf_editor_add_gic_scan(gjf_multi_editor_get_job(multi, 1), specs, 2, 4, 2), 0);
+    CHECK_INT(gjf_multi_editor_to_string(multi, text, (int)sizeof text), 0);
+    CHECK(strstr(text, "# hf/sto-3g opt \n\nstep one\n") != NULL);
+    CHECK(strstr(text, "# hf/sto-3g freq opt(addgic) \n\nstep two\n") != NULL);
+    {
+      const char block[] =
+          "\n\nRC1H3(NSteps=4,StepSize=0.101627)=R(1,3)\nRC1Cl2=R(1,2)\n"
+          "F1(Frozen)=(RC1H3-2.267671)/-0.406507-(RC1Cl2-3.363713)/0.037795\n\n";
+      const size_t length = strlen(text);
+      CHECK(length > strlen(block));
+      if (length > strlen(block)) CHECK_STR(text + length - strlen(block), block);
+    }
+    CHECK_STR(gjf_editor_get_last_warnings(),
+              "the route has Freq without Opt; the added opt(addgic) turns the frequency job "
+              "into a relaxed scan with frequencies at its end only\n");
+    gjf_multi_editor_destroy(multi);
+  }
+  gjf_editor_destroy(editor);
 }
 
 int main(void) {
@@ -480,6 +829,9 @@ int main(void) {
   check_to_string_buffer_rules();
   check_save_to_file();
   check_multi_editor();
+  check_route_words();
+  check_sections_title_and_link0();
+  check_add_gic_scan();
 
   {
     char path[600];

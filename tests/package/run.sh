@@ -59,9 +59,11 @@ step "installed layout"
 libdir=$prefix/lib
 include=$prefix/include/vorm
 headers=(xyz/xyz_reader.hpp xyz/xyz_writer.hpp g16/log/geometry.hpp g16/log/log_reader.hpp
-         g16/gjf/gjf_data.hpp
+         g16/log/profile_points.hpp g16/gjf/gjf_data.hpp
          g16/gjf/gjf_parser.hpp g16/gjf/keyword_yaml.hpp g16/gjf/keyword_parser.hpp
-         g16/gjf/gjf_editor.hpp g16/gjf/gjf_multi_editor.hpp g16/gjf/gjf_editor_c.h vorm_export.h)
+         g16/gjf/gjf_editor.hpp g16/gjf/gjf_multi_editor.hpp g16/gjf/gjf_editor_c.h
+         scan/coordinates.hpp scan/gic_scan.hpp scan/scan_preview.hpp scan/structure.hpp
+         scan/gic_job.hpp vorm_export.h)
 for f in bin/kintrel bin/kintrel-profile lib/libvorm.a lib/libvorm.so share/vorm_lib/g16_gjf/keyword.yaml \
          lib/cmake/vorm/vorm-config.cmake lib/cmake/vorm/vorm-config-version.cmake \
          lib/cmake/vorm/vorm-targets.cmake lib/pkgconfig/vorm.pc; do
@@ -90,9 +92,15 @@ for f in parse_log_file parse_log_string is_gaussian_output to_geometry; do
   grep -q " T vorm::g16::log::$f(" <<<"$exported" \
     || fail "libvorm.so does not export the output reader's $f"
 done
+for f in make_gic_scan add_gic_scan read_structure table_rows save_preview parse_scan_specs; do
+  grep -q " T vorm::scan::$f(" <<<"$exported" || fail "libvorm.so does not export the scan's $f"
+done
+grep -q ' T vorm::g16::log::profile_points(' <<<"$exported" \
+  || fail "libvorm.so does not export profile_points"
 grep -q ' V typeinfo for vorm::g16::log::LogParseException$' <<<"$exported" \
   || fail "libvorm.so does not export the output reader's exception"
-if grep -E 'vorm::detail::|vorm::g16::gjf::sections::' <<<"$exported"; then
+internal='vorm::detail::|vorm::g16::gjf::sections::|vorm::scan::(route_keywords|prepare_route_for_gic)'
+if grep -E "$internal" <<<"$exported"; then
   fail "libvorm.so exports internal functions"
 fi
 

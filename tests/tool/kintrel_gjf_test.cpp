@@ -333,6 +333,26 @@ TEST(KintrelGjf, GjfOutRefusesALineItCannotRewriteBeforeAnyOutput) {
   }
 }
 
+TEST(KintrelGjf, GjfOutRefusesAJobWithoutRouteBeforeAnyOutput) {
+  // Read as a job of link 0 lines and no route; written with opt(addgic) as its route, it
+  // would be a job without "#" that neither Gaussian nor kintrel reads.
+  TempDir dir;
+  writeFile(dir.file("noroute.gjf"), "%mem=1GB\n\nscan\n\n0 1\nN 0 0 0\nH 1.01 0 0\n\n");
+  const auto r =
+      runKintrel({"noroute.gjf", "1-2=1.2", "--snippet-out", "gic.txt", "--gjf-out", "out.gjf"},
+                 dir.path().string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kintrel: --gjf-out: the job has no route section (the line that starts with #) to "
+            "add opt(addgic) to\n");
+  for (const char* name : {"gic.txt", "out.gjf"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  }
+  // Without --gjf-out the job's atoms are all kintrel needs.
+  EXPECT_EQ(runKintrel({"noroute.gjf", "1-2=1.2"}, dir.path().string()).status, 0);
+}
+
 // Gaussian reads the coordinate modifications right after the molecule specification (or
 // after the connectivity section under geom=connectivity), before basis-set and other input.
 TEST(KintrelGjf, GjfOutPlacesTheBlockWhereGaussianReadsIt) {

@@ -176,7 +176,7 @@ TEST(ProfileColumns, NamesAnglesAndDihedralsWithoutTargets) {
   const auto columns = profile::specColumns({"2-1-3", "3-1-2-4", "3-1-2-4=60"}, job);
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_EQ(columns[0].name, "AO2O1H3");
-  EXPECT_EQ(columns[0].spec.kind, kintrel::CoordinateKind::kAngle);
+  EXPECT_EQ(columns[0].spec.kind, vorm::scan::CoordinateKind::kAngle);
   EXPECT_EQ(columns[1].name, "DH3O1O2H4");
   EXPECT_EQ(columns[2].name, "DH3O1O2H4");
   EXPECT_FALSE(columns[2].spec.target.has_value());
@@ -188,7 +188,7 @@ TEST(ProfileColumns, TakesTheScannedCoordinatesWithGaussiansNames) {
   const auto p = profileOf(job, {});
   ASSERT_EQ(p.columns.size(), 1u);
   EXPECT_EQ(p.columns[0].name, "D1");
-  EXPECT_EQ(kintrel::specAtoms(p.columns[0].spec), (std::vector<int>{3, 1, 2, 4}));
+  EXPECT_EQ(vorm::scan::spec_atoms(p.columns[0].spec), (std::vector<int>{3, 1, 2, 4}));
   const double expected[] = {100.0, 140.0, 180.0, -140.0, -100.0, -60.0};
   for (std::size_t k = 0; k < p.points.size(); ++k) {
     SCOPED_TRACE(k);
@@ -203,8 +203,8 @@ TEST(ProfileColumns, TakesTheScannedCoordinatesWithGaussiansNames) {
   const auto columns = profile::scanColumns(crafted);
   ASSERT_EQ(columns.size(), 2u);
   EXPECT_EQ(columns[0].name, "A1");
-  EXPECT_EQ(columns[0].spec.kind, kintrel::CoordinateKind::kAngle);
-  EXPECT_EQ(kintrel::specAtoms(columns[0].spec), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(columns[0].spec.kind, vorm::scan::CoordinateKind::kAngle);
+  EXPECT_EQ(vorm::scan::spec_atoms(columns[0].spec), (std::vector<int>{2, 1, 3}));
   EXPECT_EQ(columns[1].name, "D4");
 }
 
@@ -296,7 +296,7 @@ TEST(ProfileTable, PrintsDihedralsAsGaussianDoes) {
             "3,180.000000,-148.7620398,1.865774,yes\n");
   // A dihedral a hair short of -180 reads 180, never "-180.000".
   profile::Profile p;
-  p.columns.push_back({"D1", kintrel::parseCoordinateSpec("1-2-3-4")});
+  p.columns.push_back({"D1", vorm::scan::parse_coordinate_spec("1-2-3-4")});
   profile::Point point;
   point.number = 1;
   point.energy = -1.0;

@@ -520,6 +520,29 @@ TEST(GJFEditor, EditsTitleAndExtraSections) {
   EXPECT_TRUE(editor.get_data().extra_inputs.empty());
 }
 
+TEST(GJFEditor, RefusesTitlesAndRouteWordsThatEndTheirSectionEarly) {
+  gjf::GJFEditor editor = makeEditor({"O"});
+  editor.set_title("kept");
+  const std::vector<std::string> route = editor.get_data().control.route_section;
+  for (const char* title : {"", " ", "a\n\nb", "a\n \t\nb", "a\n", "\na", "a\r\n\r\nb"}) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(gjfMessage([&] { editor.set_title(title); }),
+              "GJF Parse Error: Invalid title: empty, or with a blank line that would end it");
+  }
+  for (const char* word : {"", "   ", "\t", "opt\nfreq", "freq\r", "\n"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(gjfMessage([&] { editor.add_route_keyword(word); }),
+              "GJF Parse Error: Invalid route word: empty, blank or with a line end");
+  }
+  EXPECT_EQ(editor.get_data().title, "kept");
+  EXPECT_EQ(editor.get_data().control.route_section, route);
+  // Lines with text, and words with inner blanks, are fine.
+  editor.set_title("two\r\nlines");
+  editor.add_route_keyword("scf=(tight, xqc)");
+  EXPECT_EQ(editor.get_data().title, "two\r\nlines");
+  EXPECT_EQ(editor.get_data().control.route_section.back(), "scf=(tight, xqc)");
+}
+
 TEST(GJFEditor, InsertsExtraSections) {
   struct Case {
     const char* name;
@@ -548,12 +571,49 @@ TEST(GJFEditor, InsertsExtraSections) {
   }
 }
 
+TEST(GJFEditor, RemovesExtraSections) {
+  struct Case {
+    const char* name;
+    std::size_t index;
+    int remembered;  // connectivity_section_index before
+    std::vector<std::string> expected;
+    int remembered_after;
+  };
+  const std::vector<Case> cases = {
+      {"first", 0, -1, {"B", "C"}, -1},
+      {"last", 2, -1, {"A", "B"}, -1},
+      {"before the bond section", 0, 2, {"B", "C"}, 1},
+      {"the bond section", 1, 1, {"A", "C"}, -1},
+      {"after the bond section", 2, 1, {"A", "B"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gjf::GJFEditor editor = makeEditor({"O"});
+    editor.set_extra_inputs({"A", "B", "C"});
+    editor.get_data().connectivity_section_index = c.remembered;
+    editor.remove_extra_input(c.index);
+    EXPECT_EQ(editor.get_data().extra_inputs, c.expected);
+    EXPECT_EQ(editor.get_data().connectivity_section_index, c.remembered_after);
+  }
+  // Bonds of a removed section come back as a new last section on the next bond change.
+  gjf::GJFEditor bonded = makeEditor({"O", "H"});
+  bonded.set_extra_inputs({"A", "1 2 1.0\n2"});
+  bonded.get_data().connectivity = gjf::ConnectivitySection{};
+  bonded.get_data().connectivity_section_index = 1;
+  bonded.remove_extra_input(1);
+  bonded.set_bond_order(0, 1, 2.0);
+  EXPECT_EQ(bonded.get_data().extra_inputs, (std::vector<std::string>{"A", "1 2 2.0\n2"}));
+  EXPECT_EQ(bonded.get_data().connectivity_section_index, 1);
+}
+
 TEST(GJFEditor, RejectsExtraSectionIndexBeyondEnd) {
   gjf::GJFEditor editor = makeEditor({"O"});
   editor.set_extra_inputs({"A", "B"});
   editor.get_data().connectivity_section_index = 1;
   EXPECT_EQ(gjfMessage([&] { editor.insert_extra_input(3, "N"); }),
             "GJF Parse Error: Invalid extra input index: 3");
+  EXPECT_EQ(gjfMessage([&] { editor.remove_extra_input(2); }),
+            "GJF Parse Error: Invalid extra input index: 2");
   EXPECT_EQ(editor.get_data().extra_inputs, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(editor.get_data().connectivity_section_index, 1);
 }

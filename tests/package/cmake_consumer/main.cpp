@@ -1,9 +1,11 @@
 // Uses the installed C++ headers and the static or the shared library: edits job 2 of a
 // two-job input, reads a line of XYZ text and a small Gaussian output (which brings in zlib on
-// the static library), catches the library's exceptions, and (with
+// the static library), plans a scan and adds it to a job, catches the library's exceptions,
+// and (with
 // --keyword-path) prints where the library's search finds keyword.yaml for this executable.
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "g16/gjf/gjf_parser.hpp"
 #include "g16/gjf/keyword_yaml.hpp"
 #include "g16/log/log_reader.hpp"
+#include "scan/gic_job.hpp"
+#include "scan/gic_scan.hpp"
 #include "xyz/xyz_reader.hpp"
 
 namespace gjf = vorm::g16::gjf;
@@ -50,6 +54,24 @@ int main(int argc, char** argv) {
   if (output.jobs.size() != 1 || output.jobs[0].elements != std::vector<std::string>{"He"}) {
     std::cerr << "Gaussian output not read\n";
     return 1;
+  }
+  const auto planned = vorm::scan::make_gic_scan({{"O", 0, 0, 0}, {"H", 0, 0, 0.96}},
+                                                 vorm::scan::parse_scan_specs({"1-2=1.5"}), 2, 0);
+  gjf::GJFEditor job(
+      gjf::GJFParser::parse_string("# hf/sto-3g\n\nOH\n\n0 2\nO 0 0 0\nH 0 0 0.96\n"));
+  (void)vorm::scan::add_gic_scan(job, vorm::scan::parse_scan_specs({"1-2=1.5"}), 2, 0);
+  if (planned.block.rfind("RO1H2(NSteps=2,", 0) != 0 ||
+      job.to_gjf_string().find("opt(addgic)") == std::string::npos ||
+      job.to_gjf_string().find(planned.block) == std::string::npos) {
+    std::cerr << "scan not planned:\n" << planned.block << job.to_gjf_string();
+    return 1;
+  }
+  try {
+    (void)vorm::scan::parse_scan_specs({"1-1"});
+    std::cerr << "repeated atom accepted\n";
+    return 1;
+  } catch (const std::runtime_error& e) {
+    std::cout << "scan refusal: " << e.what() << "\n";
   }
   // The exceptions' types must be the library's own across the shared library's boundary.
   try {

@@ -1,5 +1,5 @@
 // The scan preview: bond lengths per scan point, atom moves and the trajectory text.
-#include "tool/debug_trajectory.hpp"
+#include "scan/scan_preview.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,13 @@
 
 namespace {
 
-using kintrel::AtomRec;
-using kintrel::BondScanInfo;
+namespace scan = vorm::scan;
 
-BondScanInfo bond(int a, int b, double current, double target, const char* name) {
-  BondScanInfo info;
+using scan::ResolvedCoordinate;
+using vorm::g16::log::Atom;
+
+ResolvedCoordinate bond(int a, int b, double current, double target, const char* name) {
+  ResolvedCoordinate info;
   info.spec.atom_a = a;
   info.spec.atom_b = b;
   info.current = current;
@@ -29,21 +31,21 @@ BondScanInfo bond(int a, int b, double current, double target, const char* name)
   return info;
 }
 
-const std::vector<AtomRec> kFourAtoms = {
+const std::vector<Atom> kFourAtoms = {
     {"C", 0.0, 0.0, 0.0}, {"O", 2.5, 0.0, 0.0}, {"H", 0.0, 1.8, 0.0}, {"N", 0.0, 0.0, 3.0}};
 
-std::vector<BondScanInfo> workedBonds() {
+std::vector<ResolvedCoordinate> workedBonds() {
   return {bond(1, 2, 2.5, 1.4, "RC1O2"), bond(3, 4, std::hypot(1.8, 3.0), 1.02, "RH3N4")};
 }
 
 TEST(BuildDebugXYZ, WritesOneFramePerScanPoint) {
-  EXPECT_EQ(kintrel::buildDebugXYZ(kFourAtoms, workedBonds(), 2, 0),
+  EXPECT_EQ(scan::preview_trajectory(kFourAtoms, workedBonds(), 2, 0),
             vorm_test::readFile(
                 vorm_test::sourcePath("tests/fixtures/tool/four_atoms_debug_2_steps.xyz")));
 }
 
 TEST(BuildDebugXYZ, OneStepGivesStartAndTarget) {
-  const std::string text = kintrel::buildDebugXYZ(kFourAtoms, workedBonds(), 1, 1);
+  const std::string text = scan::preview_trajectory(kFourAtoms, workedBonds(), 1, 1);
   EXPECT_NE(text.find("step=0/1 RC1O2=2.5 RH3N4=3.498571 mode"), std::string::npos);
   EXPECT_NE(text.find("step=1/1 RC1O2=1.4 RH3N4=1.02 mode"), std::string::npos);
   EXPECT_EQ(text.find("step=2/1"), std::string::npos);
@@ -55,8 +57,8 @@ TEST(DebugXYZSize, CountsTheTextOfEveryFrame) {
   for (const int steps : {1, 2, 10, 999}) {
     SCOPED_TRACE(steps);
     const double built =
-        static_cast<double>(kintrel::buildDebugXYZ(kFourAtoms, workedBonds(), steps, 0).size());
-    const double counted = kintrel::debugXYZSize(kFourAtoms, workedBonds(), steps);
+        static_cast<double>(scan::preview_trajectory(kFourAtoms, workedBonds(), steps, 0).size());
+    const double counted = scan::preview_size(kFourAtoms, workedBonds(), steps);
     EXPECT_NEAR(counted, built, 0.05 * built);
   }
 }
@@ -66,7 +68,7 @@ TEST(ComputeDebugStepValues, FollowersCoverTheSameFractionAsThePrimary) {
   for (int primary = 0; primary < 2; ++primary) {
     SCOPED_TRACE(primary);
     for (int k = 0; k <= 8; ++k) {
-      const auto values = kintrel::computeDebugStepValues(bonds, primary, 8, k);
+      const auto values = scan::preview_values(bonds, primary, 8, k);
       ASSERT_EQ(values.size(), 2u);
       for (std::size_t i = 0; i < 2; ++i) {
         const double fraction =
@@ -80,10 +82,10 @@ TEST(ComputeDebugStepValues, FollowersCoverTheSameFractionAsThePrimary) {
 TEST(ApplyDebugStep, AtomsPlacedFromAMovedAtomFollowIt) {
   // Bonds 1-2 and 2-3 on a line: bond 2 moves atom 2, and atom 1, placed from it by bond 1,
   // comes along.
-  const std::vector<AtomRec> atoms = {{"C", 0, 0, 0}, {"C", 2, 0, 0}, {"C", 4, 0, 0}};
-  const std::vector<BondScanInfo> bonds = {bond(1, 2, 2.0, 1.5, "RC1C2"),
-                                           bond(2, 3, 2.0, 1.0, "RC2C3")};
-  const auto moved = kintrel::applyDebugStep(atoms, bonds, {1.5, 1.0});
+  const std::vector<Atom> atoms = {{"C", 0, 0, 0}, {"C", 2, 0, 0}, {"C", 4, 0, 0}};
+  const std::vector<ResolvedCoordinate> bonds = {bond(1, 2, 2.0, 1.5, "RC1C2"),
+                                                 bond(2, 3, 2.0, 1.0, "RC2C3")};
+  const auto moved = scan::preview_frame(atoms, bonds, {1.5, 1.0});
   EXPECT_DOUBLE_EQ(moved[1].x, 3.0);  // 1.0 from atom 3
   EXPECT_DOUBLE_EQ(moved[0].x, 1.5);  // still 1.5 from atom 2
   EXPECT_DOUBLE_EQ(moved[2].x, 4.0);
@@ -92,11 +94,11 @@ TEST(ApplyDebugStep, AtomsPlacedFromAMovedAtomFollowIt) {
 
 TEST(ApplyDebugStep, FollowersFollowThroughAChain) {
   // Bonds 1-2, 2-3 and 3-4 in that order: each bond drags the atoms placed before it.
-  const std::vector<AtomRec> atoms = {
+  const std::vector<Atom> atoms = {
       {"C", 0, 0, 0}, {"C", 0, 2, 0}, {"C", 0, 4, 0}, {"C", 0, 6, 0}, {"H", 9, 9, 9}};
-  const std::vector<BondScanInfo> bonds = {
+  const std::vector<ResolvedCoordinate> bonds = {
       bond(1, 2, 2.0, 1.0, "RC1C2"), bond(2, 3, 2.0, 1.0, "RC2C3"), bond(3, 4, 2.0, 1.0, "RC3C4")};
-  const auto moved = kintrel::applyDebugStep(atoms, bonds, {1.0, 1.0, 1.0});
+  const auto moved = scan::preview_frame(atoms, bonds, {1.0, 1.0, 1.0});
   EXPECT_DOUBLE_EQ(moved[3].y, 6.0);
   EXPECT_DOUBLE_EQ(moved[2].y, 5.0);
   EXPECT_DOUBLE_EQ(moved[1].y, 4.0);
@@ -107,11 +109,10 @@ TEST(ApplyDebugStep, FollowersFollowThroughAChain) {
 TEST(ApplyDebugStep, OnlyTheLatestPlacementOfAnAtomCounts) {
   // Atom 1 is placed from atom 2, then again from atom 3; when bond 2-4 then moves atom 2,
   // atom 1 stays with atom 3.
-  const std::vector<AtomRec> atoms = {
-      {"C", 0, 0, 0}, {"C", 2, 0, 0}, {"C", 0, 2, 0}, {"C", 4, 0, 0}};
-  const std::vector<BondScanInfo> bonds = {
+  const std::vector<Atom> atoms = {{"C", 0, 0, 0}, {"C", 2, 0, 0}, {"C", 0, 2, 0}, {"C", 4, 0, 0}};
+  const std::vector<ResolvedCoordinate> bonds = {
       bond(1, 2, 2.0, 1.0, "RC1C2"), bond(1, 3, 2.0, 1.0, "RC1C3"), bond(2, 4, 2.0, 1.0, "RC2C4")};
-  const auto moved = kintrel::applyDebugStep(atoms, bonds, {1.5, 1.5, 1.0});
+  const auto moved = scan::preview_frame(atoms, bonds, {1.5, 1.5, 1.0});
   EXPECT_DOUBLE_EQ(moved[1].x, 3.0);
   EXPECT_NEAR(std::hypot(moved[0].x - moved[2].x, moved[0].y - moved[2].y), 1.5, 1e-12);
 }
@@ -119,17 +120,17 @@ TEST(ApplyDebugStep, OnlyTheLatestPlacementOfAnAtomCounts) {
 TEST(ApplyDebugStep, ABondCycleEndsWithoutMovingTheCurrentAnchor) {
   // A triangle cannot hold three arbitrary lengths; the frame is still finite and the last
   // bond has its length.
-  const std::vector<AtomRec> atoms = {{"C", 0, 0, 0}, {"C", 2, 0, 0}, {"C", 1, 1.7, 0}};
-  const std::vector<BondScanInfo> bonds = {
+  const std::vector<Atom> atoms = {{"C", 0, 0, 0}, {"C", 2, 0, 0}, {"C", 1, 1.7, 0}};
+  const std::vector<ResolvedCoordinate> bonds = {
       bond(1, 2, 2.0, 1.0, "RC1C2"), bond(2, 3, 2.0, 1.0, "RC2C3"), bond(3, 1, 2.0, 1.0, "RC3C1")};
-  const auto moved = kintrel::applyDebugStep(atoms, bonds, {1.2, 1.3, 1.4});
+  const auto moved = scan::preview_frame(atoms, bonds, {1.2, 1.3, 1.4});
   for (const auto& atom : moved) {
     EXPECT_TRUE(std::isfinite(atom.x) && std::isfinite(atom.y) && std::isfinite(atom.z));
   }
   EXPECT_NEAR(std::hypot(moved[2].x - moved[0].x, moved[2].y - moved[0].y), 1.4, 1e-12);
 }
 
-double gap(const AtomRec& a, const AtomRec& b) {
+double gap(const Atom& a, const Atom& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
 }
@@ -145,11 +146,11 @@ TEST(ApplyDebugStep, EveryBondOfATreeHasItsLength) {
     SCOPED_TRACE(trial);
     const bool chain = trial % 4 == 0;
     const int count = 2 + static_cast<int>(random() % 11);
-    std::vector<AtomRec> atoms;
+    std::vector<Atom> atoms;
     for (int i = 0; i < count + 2; ++i) {
       atoms.push_back({"C", coordinate(random), coordinate(random), coordinate(random)});
     }
-    std::vector<BondScanInfo> bonds;
+    std::vector<ResolvedCoordinate> bonds;
     std::vector<bool> first(atoms.size(), false);
     for (int v = 1; v < count; ++v) {
       const int p = chain ? v - 1 : static_cast<int>(random() % static_cast<unsigned>(v));
@@ -163,7 +164,7 @@ TEST(ApplyDebugStep, EveryBondOfATreeHasItsLength) {
     std::shuffle(bonds.begin(), bonds.end(), random);
     std::vector<double> values;
     for (std::size_t i = 0; i < bonds.size(); ++i) values.push_back(length(random));
-    const auto moved = kintrel::applyDebugStep(atoms, bonds, values);
+    const auto moved = scan::preview_frame(atoms, bonds, values);
     for (std::size_t i = 0; i < bonds.size(); ++i) {
       const auto& a = moved[static_cast<std::size_t>(bonds[i].spec.atom_a - 1)];
       const auto& b = moved[static_cast<std::size_t>(bonds[i].spec.atom_b - 1)];
@@ -176,11 +177,11 @@ TEST(ApplyDebugStep, EveryBondOfATreeHasItsLength) {
   }
 }
 
-BondScanInfo coordinate(const std::vector<int>& atoms) {
-  BondScanInfo info;
-  info.spec.kind = atoms.size() == 2   ? kintrel::CoordinateKind::kBondLength
-                   : atoms.size() == 3 ? kintrel::CoordinateKind::kAngle
-                                       : kintrel::CoordinateKind::kDihedral;
+ResolvedCoordinate coordinate(const std::vector<int>& atoms) {
+  ResolvedCoordinate info;
+  info.spec.kind = atoms.size() == 2   ? scan::CoordinateKind::kBondLength
+                   : atoms.size() == 3 ? scan::CoordinateKind::kAngle
+                                       : scan::CoordinateKind::kDihedral;
   info.spec.atom_a = atoms[0];
   info.spec.atom_b = atoms[1];
   if (atoms.size() > 2) info.spec.atom_c = atoms[2];
@@ -189,20 +190,20 @@ BondScanInfo coordinate(const std::vector<int>& atoms) {
   return info;
 }
 
-vorm_test::Point point(const AtomRec& atom) { return {atom.x, atom.y, atom.z}; }
+vorm_test::Point point(const Atom& atom) { return {atom.x, atom.y, atom.z}; }
 
 /// The value of a coordinate in a frame, measured by the test's own formulas.
-double measured(const BondScanInfo& c, const std::vector<AtomRec>& frame) {
+double measured(const ResolvedCoordinate& c, const std::vector<Atom>& frame) {
   const auto at = [&frame](int number) {
     return point(frame.at(static_cast<std::size_t>(number - 1)));
   };
   switch (c.spec.kind) {
-    case kintrel::CoordinateKind::kAngle:
+    case scan::CoordinateKind::kAngle:
       return vorm_test::measuredAngle(at(c.spec.atom_a), at(c.spec.atom_b), at(c.spec.atom_c));
-    case kintrel::CoordinateKind::kDihedral:
+    case scan::CoordinateKind::kDihedral:
       return vorm_test::measuredDihedral(at(c.spec.atom_a), at(c.spec.atom_b), at(c.spec.atom_c),
                                          at(c.spec.atom_d));
-    case kintrel::CoordinateKind::kBondLength:
+    case scan::CoordinateKind::kBondLength:
       break;
   }
   return vorm_test::length(at(c.spec.atom_a) - at(c.spec.atom_b));
@@ -214,7 +215,7 @@ double measured(const BondScanInfo& c, const std::vector<AtomRec>& frame) {
 // ends at its value, however the ones set later move the atoms it was set from.
 TEST(ApplyDebugStep, EveryCoordinateOfATreeHasItsValue) {
   std::mt19937 random(20240611);
-  std::uniform_real_distribution<double> coordinateValue(-4.0, 4.0);
+  std::uniform_real_distribution<double> coordinate_value(-4.0, 4.0);
   std::uniform_real_distribution<double> length(0.7, 3.5);
   std::uniform_real_distribution<double> bend(15.0, 165.0);
   std::uniform_real_distribution<double> twist(-180.0, 180.0);
@@ -223,12 +224,12 @@ TEST(ApplyDebugStep, EveryCoordinateOfATreeHasItsValue) {
     SCOPED_TRACE(trial);
     const bool chain = trial % 4 == 0;
     const int count = 3 + static_cast<int>(random() % 12);
-    std::vector<AtomRec> atoms;
+    std::vector<Atom> atoms;
     for (int i = 0; i < count; ++i) {
       atoms.push_back(
-          {"C", coordinateValue(random), coordinateValue(random), coordinateValue(random)});
+          {"C", coordinate_value(random), coordinate_value(random), coordinate_value(random)});
     }
-    std::vector<BondScanInfo> coordinates;
+    std::vector<ResolvedCoordinate> coordinates;
     std::vector<double> values;
     for (int v = 1; v < count; ++v) {
       const int parent = chain ? v - 1 : static_cast<int>(random() % static_cast<unsigned>(v));
@@ -251,18 +252,18 @@ TEST(ApplyDebugStep, EveryCoordinateOfATreeHasItsValue) {
     std::vector<std::size_t> order(coordinates.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), random);
-    std::vector<BondScanInfo> shuffled;
+    std::vector<ResolvedCoordinate> shuffled;
     std::vector<double> shuffledValues;
     for (const std::size_t i : order) {
       shuffled.push_back(coordinates[i]);
       shuffledValues.push_back(values[i]);
     }
-    const auto moved = kintrel::applyDebugStep(atoms, shuffled, shuffledValues);
+    const auto moved = scan::preview_frame(atoms, shuffled, shuffledValues);
     for (std::size_t i = 0; i < shuffled.size(); ++i) {
       const double miss = measured(shuffled[i], moved) - shuffledValues[i];
-      const bool dihedral = shuffled[i].spec.kind == kintrel::CoordinateKind::kDihedral;
+      const bool dihedral = shuffled[i].spec.kind == scan::CoordinateKind::kDihedral;
       EXPECT_NEAR(dihedral ? vorm_test::turn180(miss) : miss, 0.0, 1e-8)
-          << kintrel::specLabel(shuffled[i].spec);
+          << scan::spec_label(shuffled[i].spec);
     }
   }
   EXPECT_GT(turned, 1000);  // the trees did hold angles and dihedrals
@@ -271,14 +272,14 @@ TEST(ApplyDebugStep, EveryCoordinateOfATreeHasItsValue) {
 // Three atoms in line give no plane to turn in: any axis through b perpendicular to the
 // line serves, straight or folded back, and the first atom keeps its distance from b.
 TEST(ApplyDebugStep, AnglesInLineTurnAboutAnyPerpendicular) {
-  const std::vector<std::vector<AtomRec>> lines = {
+  const std::vector<std::vector<Atom>> lines = {
       {{"H", -1, 0, 0}, {"C", 0, 0, 0}, {"N", 2, 0, 0}},       // 180 degrees
       {{"H", 0.5, 0.5, 0.5}, {"C", 0, 0, 0}, {"N", 2, 2, 2}},  // 0 degrees
       {{"H", 0, 0, 3}, {"C", 0, 0, 1}, {"N", 0, 0, -4}},       // 180, along z
   };
   for (const auto& atoms : lines) {
     for (const double value : {120.0, 60.0, 1.5}) {
-      const auto moved = kintrel::applyDebugStep(atoms, {coordinate({1, 2, 3})}, {value});
+      const auto moved = scan::preview_frame(atoms, {coordinate({1, 2, 3})}, {value});
       SCOPED_TRACE(value);
       EXPECT_NEAR(measured(coordinate({1, 2, 3}), moved), value, 1e-9);
       EXPECT_NEAR(gap(moved[0], moved[1]), gap(atoms[0], atoms[1]), 1e-12);
@@ -288,18 +289,18 @@ TEST(ApplyDebugStep, AnglesInLineTurnAboutAnyPerpendicular) {
 }
 
 TEST(ApplyDebugStep, ReversedBondMovesItsFirstAtom) {
-  const std::vector<AtomRec> atoms = {{"C", 0, 0, 0}, {"C", 0, 2, 0}, {"H", 7, 7, 7}};
-  const auto moved = kintrel::applyDebugStep(atoms, {bond(2, 1, 2.0, 1.2, "RC2C1")}, {1.2});
+  const std::vector<Atom> atoms = {{"C", 0, 0, 0}, {"C", 0, 2, 0}, {"H", 7, 7, 7}};
+  const auto moved = scan::preview_frame(atoms, {bond(2, 1, 2.0, 1.2, "RC2C1")}, {1.2});
   EXPECT_DOUBLE_EQ(moved[0].y, 0.0);
   EXPECT_DOUBLE_EQ(moved[1].y, 1.2);
   EXPECT_DOUBLE_EQ(moved[2].x, 7.0);  // first atom of no bond: untouched
 }
 
 TEST(ApplyDebugStep, CoincidingAtomsStayPutInsteadOfBecomingNaN) {
-  const std::vector<AtomRec> atoms = {{"C", 1, 1, 1}, {"O", 1, 1, 1}, {"H", 3, 1, 1}};
-  const std::vector<BondScanInfo> bonds = {bond(3, 1, 2.0, 1.0, "RH3C1"),
-                                           bond(1, 2, 0.0, 1.2, "RC1O2")};
-  const std::string text = kintrel::buildDebugXYZ(atoms, bonds, 2, 0);
+  const std::vector<Atom> atoms = {{"C", 1, 1, 1}, {"O", 1, 1, 1}, {"H", 3, 1, 1}};
+  const std::vector<ResolvedCoordinate> bonds = {bond(3, 1, 2.0, 1.0, "RH3C1"),
+                                                 bond(1, 2, 0.0, 1.2, "RC1O2")};
+  const std::string text = scan::preview_trajectory(atoms, bonds, 2, 0);
   EXPECT_EQ(text.find("nan"), std::string::npos) << text;
   EXPECT_NE(text.find("C 1.00000000 1.00000000 1.00000000\nO 1.00000000 1.00000000 1.00000000\n"
                       "H 2.00000000 1.00000000 1.00000000\n"),

@@ -1,5 +1,5 @@
 // Route keywords as Gaussian reads them, and the route a job needs for the scan block.
-#include "tool/gaussian_route.hpp"
+#include "scan/gaussian_route.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,13 @@
 
 namespace {
 
+namespace scan = vorm::scan;
+
 using Words = std::vector<std::string>;
 
-std::vector<std::string> optionsOf(const Words& words, const kintrel::RouteKeyword& keyword) {
+std::vector<std::string> optionsOf(const Words& words, const scan::RouteKeyword& keyword) {
   std::vector<std::string> out;
-  for (const auto& option : keyword.options) out.push_back(kintrel::optionText(words, option));
+  for (const auto& option : keyword.options) out.push_back(scan::option_text(words, option));
   return out;
 }
 
@@ -25,7 +27,7 @@ TEST(RouteKeywords, SplitsNamesAndOptionNames) {
                        "scrf=(smd,",
                        "solvent=water)",
                        "freq"};
-  const auto keywords = kintrel::routeKeywords(words);
+  const auto keywords = scan::route_keywords(words);
   ASSERT_EQ(keywords.size(), 6u);
   EXPECT_EQ(keywords[0].name, "b3lyp/6-31g");
   EXPECT_EQ(keywords[1].name, "opt");
@@ -41,9 +43,9 @@ TEST(RouteKeywords, SplitsNamesAndOptionNames) {
   EXPECT_EQ(keywords[5].name, "freq");
   EXPECT_TRUE(keywords[5].options.empty());
   // The route's first word may carry a keyword after its "#".
-  EXPECT_EQ(kintrel::routeKeywords({"#opt"}).front().name, "opt");
-  EXPECT_TRUE(kintrel::routeKeywords({"#N"}).empty());
-  EXPECT_FALSE(kintrel::routeKeywords({"opt=(ts"}).front().closed);
+  EXPECT_EQ(scan::route_keywords({"#opt"}).front().name, "opt");
+  EXPECT_TRUE(scan::route_keywords({"#N"}).empty());
+  EXPECT_FALSE(scan::route_keywords({"opt=(ts"}).front().closed);
 }
 
 TEST(RouteKeywords, FindCheckpointGeometryUnitsAndCoordinateSections) {
@@ -59,23 +61,23 @@ TEST(RouteKeywords, FindCheckpointGeometryUnitsAndCoordinateSections) {
   };
   for (const auto& [words, word] : checkpoint) {
     SCOPED_TRACE(words.back());
-    EXPECT_EQ(kintrel::checkpointGeometryWord(words), word);
+    EXPECT_EQ(scan::checkpoint_geometry_word(words), word);
   }
-  EXPECT_TRUE(kintrel::coordinatesInBohr({"#", "Units=Bohr"}));
-  EXPECT_TRUE(kintrel::coordinatesInBohr({"#", "units(au,deg)"}));
-  EXPECT_TRUE(kintrel::coordinatesInBohr({"#", "UNITS=(AU)"}));
-  EXPECT_FALSE(kintrel::coordinatesInBohr({"#", "units=ang"}));
-  EXPECT_FALSE(kintrel::coordinatesInBohr({"#", "scrf=(bohr)"}));
+  EXPECT_TRUE(scan::coordinates_in_bohr({"#", "Units=Bohr"}));
+  EXPECT_TRUE(scan::coordinates_in_bohr({"#", "units(au,deg)"}));
+  EXPECT_TRUE(scan::coordinates_in_bohr({"#", "UNITS=(AU)"}));
+  EXPECT_FALSE(scan::coordinates_in_bohr({"#", "units=ang"}));
+  EXPECT_FALSE(scan::coordinates_in_bohr({"#", "scrf=(bohr)"}));
   for (const Words& words : std::vector<Words>{{"#", "opt=modredundant"},
                                                {"#", "Opt=(TS,ModRed)"},
                                                {"#", "opt", "geom=addredundant"},
                                                {"#", "opt(addgic)"},
                                                {"#", "opt=ReadAllGIC"}}) {
     SCOPED_TRACE(words.back());
-    EXPECT_TRUE(kintrel::hasCoordinateSection(words));
+    EXPECT_TRUE(scan::has_coordinate_section(words));
   }
-  EXPECT_FALSE(kintrel::hasCoordinateSection({"#", "opt=(ts,calcfc)"}));
-  EXPECT_FALSE(kintrel::hasCoordinateSection({"#", "scf=modred"}));
+  EXPECT_FALSE(scan::has_coordinate_section({"#", "opt=(ts,calcfc)"}));
+  EXPECT_FALSE(scan::has_coordinate_section({"#", "scf=modred"}));
 }
 
 struct RouteCase {
@@ -126,41 +128,8 @@ TEST(PrepareRouteForGic, MergesIntoOneOptKeyword) {
     for (const auto& w : c.in) trace += w + " ";
     SCOPED_TRACE(trace);
     Words words = c.in;
-    kintrel::prepareRouteForGic(words);
+    scan::prepare_route_for_gic(words);
     EXPECT_EQ(words, c.out);
-  }
-}
-
-const char kIrc[] =
-    "the route asks for IRC, a reaction path and no relaxed scan; with opt(addgic) added the "
-    "job does not scan as you expect: make it an optimisation job";
-const char kScan[] =
-    "the route asks for Scan, Gaussian's rigid scan of the molecule's own variables; remove it "
-    "so that opt(addgic) runs the relaxed scan";
-const char kFreq[] =
-    "the route has Freq without Opt; the added opt(addgic) turns the frequency job into a "
-    "relaxed scan with frequencies at its end only";
-
-TEST(RelaxedScanProblems, NamesJobsThatCannotRunARelaxedScan) {
-  const std::pair<Words, Words> cases[] = {
-      {{"#p", "opt", "b3lyp/6-31g(d)"}, {}},
-      {{"#p", "opt", "freq", "b3lyp/6-31g(d)"}, {}},
-      {{"#p", "b3lyp/6-31g(d)", "Opt=(TS,CalcFC)", "Freq=NoRaman"}, {}},
-      {{"#p", "hf/3-21g"}, {}},  // a single point: opt(addgic) makes it the scan
-      {{"#p", "IRC=(CalcFC,MaxPoints=20)", "b3lyp/6-31g(d)"}, {kIrc}},
-      {{"#", "ircmax=(read)", "hf/3-21g"}, {kIrc}},
-      {{"#p", "hf/sto-3g", "Scan"}, {kScan}},
-      {{"#P", "B3LYP/6-31G(d)", "Freq"}, {kFreq}},
-      {{"#Freq=NoRaman", "hf/3-21g"}, {kFreq}},
-      {{"#p", "irc", "scan", "freq"}, {kIrc, kScan, kFreq}},
-      // Names that merely begin alike are other keywords.
-      {{"#p", "hf/3-21g", "scf=qc", "freqx", "ircy"}, {}},
-  };
-  for (const auto& [route, problems] : cases) {
-    std::string trace;
-    for (const auto& w : route) trace += w + " ";
-    SCOPED_TRACE(trace);
-    EXPECT_EQ(kintrel::relaxedScanProblems(route), problems);
   }
 }
 
@@ -199,7 +168,7 @@ TEST(RouteForTsSearch, ReplacesTheOptOptionsAndAddsFreq) {
     std::string route;
     for (const auto& word : c.route) route += word + " ";
     SCOPED_TRACE(route);
-    EXPECT_EQ(kintrel::tsSearchRoute(c.route), c.want);
+    EXPECT_EQ(scan::ts_search_route(c.route), c.want);
   }
 }
 
@@ -217,11 +186,11 @@ TEST(RouteForTsSearch, FindsBasisSetsReadFromTheInput) {
   };
   for (const auto& [words, word] : cases) {
     SCOPED_TRACE(word);
-    EXPECT_EQ(kintrel::basisFromInputWord(words), word);
+    EXPECT_EQ(scan::basis_from_input_word(words), word);
   }
-  EXPECT_TRUE(kintrel::readsGuessFromCheckpoint({"#", "hf", "guess=read"}));
-  EXPECT_TRUE(kintrel::readsGuessFromCheckpoint({"#", "hf", "Guess=(Read,Always)"}));
-  EXPECT_FALSE(kintrel::readsGuessFromCheckpoint({"#", "hf", "guess=mix", "geom=check"}));
+  EXPECT_TRUE(scan::reads_guess_from_checkpoint({"#", "hf", "guess=read"}));
+  EXPECT_TRUE(scan::reads_guess_from_checkpoint({"#", "hf", "Guess=(Read,Always)"}));
+  EXPECT_FALSE(scan::reads_guess_from_checkpoint({"#", "hf", "guess=mix", "geom=check"}));
 }
 
 TEST(RouteForOwnCoordinates, DropsCheckpointGeometryAndBohr) {
@@ -245,6 +214,6 @@ TEST(RouteForOwnCoordinates, DropsCheckpointGeometryAndBohr) {
     std::string route;
     for (const auto& word : c.route) route += word + " ";
     SCOPED_TRACE(route);
-    EXPECT_EQ(kintrel::routeForOwnCoordinates(c.route), c.want);
+    EXPECT_EQ(scan::route_for_own_coordinates(c.route), c.want);
   }
 }

@@ -1,4 +1,4 @@
-#include "tool/debug_trajectory.hpp"
+#include "scan/scan_preview.hpp"
 
 #include <algorithm>  // for std::find
 #include <cmath>      // for std::sqrt, std::isfinite, std::sin, std::cos, std::fabs
@@ -7,19 +7,24 @@
 #include <map>
 #include <queue>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "detail/number_text.hpp"
+#include "detail/text_file.hpp"
 
-namespace kintrel {
+namespace vorm::scan {
 
 namespace {
+
+/// The largest preview trajectory written, in bytes: a longer one is a mistyped step count.
+constexpr double kPreviewLimit = 1e9;
 
 struct Vec {
   double x, y, z;
 };
 
-Vec position(const AtomRec& atom) { return {atom.x, atom.y, atom.z}; }
+Vec position(const g16::log::Atom& atom) { return {atom.x, atom.y, atom.z}; }
 Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
@@ -30,7 +35,7 @@ Vec cross(Vec a, Vec b) {
 double norm(Vec a) { return std::sqrt(dot(a, a)); }
 
 /// Whether a vector has a direction: a length above zero and finite parts.
-bool hasDirection(Vec a) {
+bool has_direction(Vec a) {
   const double n = norm(a);
   return n > 0.0 && std::isfinite(n) && std::isfinite(a.x / n) && std::isfinite(a.y / n) &&
          std::isfinite(a.z / n);
@@ -45,9 +50,9 @@ struct Placement {
 std::size_t index(int number) { return static_cast<std::size_t>(number - 1); }
 
 /// The atoms a coordinate measures its first atom from (0-based): b, and c, d if it has them.
-std::vector<std::size_t> anchorsOf(const BondScanInfo& coordinate) {
+std::vector<std::size_t> anchors_of(const ResolvedCoordinate& coordinate) {
   std::vector<std::size_t> anchors;
-  const auto numbers = specAtoms(coordinate.spec);
+  const auto numbers = spec_atoms(coordinate.spec);
   for (std::size_t i = 1; i < numbers.size(); ++i) anchors.push_back(index(numbers[i]));
   return anchors;
 }
@@ -64,7 +69,7 @@ bool contains(const std::vector<std::size_t>& atoms, std::size_t atom) {
 /// place the same atom; so when no atom is the first atom of two coordinates and no
 /// coordinate waits on itself, every coordinate keeps the value it was given. Where they do
 /// wait on each other, the order written decides.
-std::vector<Placement> previewPlan(const std::vector<BondScanInfo>& coordinates) {
+std::vector<Placement> preview_plan(const std::vector<ResolvedCoordinate>& coordinates) {
   const std::size_t n = coordinates.size();
   std::map<std::size_t, std::vector<std::size_t>> hangingOn;  // atom -> first atoms bonded to it
   for (const auto& g : coordinates) {
@@ -73,7 +78,7 @@ std::vector<Placement> previewPlan(const std::vector<BondScanInfo>& coordinates)
   std::vector<Placement> moves(n);
   std::map<std::size_t, std::vector<std::size_t>> carriedBy;  // atom -> coordinates moving it
   for (std::size_t e = 0; e < n; ++e) {
-    const auto anchors = anchorsOf(coordinates[e]);
+    const auto anchors = anchors_of(coordinates[e]);
     auto& carried = moves[e].carried;
     moves[e].coordinate = e;
     carried.assign(1, index(coordinates[e].spec.atom_a));
@@ -93,7 +98,7 @@ std::vector<Placement> previewPlan(const std::vector<BondScanInfo>& coordinates)
   std::map<int, std::size_t> lastPlacing;  // first atom -> latest coordinate written for it
   for (std::size_t e = 0; e < n; ++e) {
     std::set<std::size_t> before;
-    for (const std::size_t anchor : anchorsOf(coordinates[e])) {
+    for (const std::size_t anchor : anchors_of(coordinates[e])) {
       const auto found = carriedBy.find(anchor);
       if (found == carriedBy.end()) continue;
       for (const std::size_t g : found->second) {
@@ -137,7 +142,7 @@ std::vector<Placement> previewPlan(const std::vector<BondScanInfo>& coordinates)
 
 /// Turns the atoms about the axis through `origin` along the unit vector `axis` by `angle`
 /// radians (right-handed).
-void rotate(std::vector<AtomRec>& frame, const std::vector<std::size_t>& atoms, Vec origin,
+void rotate(std::vector<g16::log::Atom>& frame, const std::vector<std::size_t>& atoms, Vec origin,
             Vec axis, double angle) {
   const double c = std::cos(angle);
   const double s = std::sin(angle);
@@ -154,13 +159,14 @@ void rotate(std::vector<AtomRec>& frame, const std::vector<std::size_t>& atoms, 
 /// Moves a bond's first atom along the bond to sit `value` from the second, taking its
 /// carried atoms along by the same shift. The axis is the one in the frame; two atoms on one
 /// spot fall back on the loaded structure's, and without either the atom stays put.
-void setBond(std::vector<AtomRec>& frame, const std::vector<AtomRec>& loaded,
-             const BondScanInfo& bond, const std::vector<std::size_t>& carried, double value) {
+void set_bond(std::vector<g16::log::Atom>& frame, const std::vector<g16::log::Atom>& loaded,
+              const ResolvedCoordinate& bond, const std::vector<std::size_t>& carried,
+              double value) {
   const std::size_t ia = index(bond.spec.atom_a);
   const std::size_t ib = index(bond.spec.atom_b);
   Vec axis = position(frame[ib]) - position(frame[ia]);
-  if (!hasDirection(axis)) axis = position(loaded.at(ib)) - position(loaded.at(ia));
-  if (!hasDirection(axis)) return;
+  if (!has_direction(axis)) axis = position(loaded.at(ib)) - position(loaded.at(ia));
+  if (!has_direction(axis)) return;
   const double length = norm(axis);
   const Vec unit = {axis.x / length, axis.y / length, axis.z / length};
   const Vec anchor = position(frame[ib]);
@@ -179,15 +185,15 @@ void setBond(std::vector<AtomRec>& frame, const std::vector<AtomRec>& loaded,
 
 /// Turns an angle's first atom about the axis through b perpendicular to the plane a-b-c,
 /// any perpendicular when the three are in line.
-void setAngle(std::vector<AtomRec>& frame, const BondScanInfo& angle,
-              const std::vector<std::size_t>& carried, double value) {
+void set_angle(std::vector<g16::log::Atom>& frame, const ResolvedCoordinate& angle,
+               const std::vector<std::size_t>& carried, double value) {
   const Vec a = position(frame[index(angle.spec.atom_a)]);
   const Vec b = position(frame[index(angle.spec.atom_b)]);
   const Vec c = position(frame[index(angle.spec.atom_c)]);
   const Vec arm = a - b;
-  if (!hasDirection(arm)) return;
+  if (!has_direction(arm)) return;
   Vec axis = cross(arm, c - b);
-  if (!hasDirection(axis) || norm(axis) < 1e-12 * norm(arm) * norm(c - b)) {
+  if (!has_direction(axis) || norm(axis) < 1e-12 * norm(arm) * norm(c - b)) {
     const Vec ax = {std::fabs(arm.x), std::fabs(arm.y), std::fabs(arm.z)};
     const Vec other = (ax.x <= ax.y && ax.x <= ax.z)   ? Vec{1.0, 0.0, 0.0}
                       : (ax.y <= ax.x && ax.y <= ax.z) ? Vec{0.0, 1.0, 0.0}
@@ -195,43 +201,43 @@ void setAngle(std::vector<AtomRec>& frame, const BondScanInfo& angle,
     axis = cross(arm, other);
   }
   // Turning a about a x (c - b) brings it towards c: a positive turn closes the angle.
-  const double now = angleDegrees(frame[index(angle.spec.atom_a)], frame[index(angle.spec.atom_b)],
-                                  frame[index(angle.spec.atom_c)]);
+  const double now = angle_degrees(frame[index(angle.spec.atom_a)], frame[index(angle.spec.atom_b)],
+                                   frame[index(angle.spec.atom_c)]);
   rotate(frame, carried, b, (1.0 / norm(axis)) * axis, (now - value) / kRadianInDegrees);
 }
 
 /// Turns a dihedral's first atom about the b-c axis.
-void setDihedral(std::vector<AtomRec>& frame, const BondScanInfo& dihedral,
-                 const std::vector<std::size_t>& carried, double value) {
-  const AtomRec& a = frame[index(dihedral.spec.atom_a)];
-  const AtomRec& b = frame[index(dihedral.spec.atom_b)];
-  const AtomRec& c = frame[index(dihedral.spec.atom_c)];
-  const AtomRec& d = frame[index(dihedral.spec.atom_d)];
+void set_dihedral(std::vector<g16::log::Atom>& frame, const ResolvedCoordinate& dihedral,
+                  const std::vector<std::size_t>& carried, double value) {
+  const g16::log::Atom& a = frame[index(dihedral.spec.atom_a)];
+  const g16::log::Atom& b = frame[index(dihedral.spec.atom_b)];
+  const g16::log::Atom& c = frame[index(dihedral.spec.atom_c)];
+  const g16::log::Atom& d = frame[index(dihedral.spec.atom_d)];
   const Vec axis = position(c) - position(b);
-  if (!hasDirection(axis)) return;
+  if (!has_direction(axis)) return;
   // Turning a right-handed about b -> c lowers the dihedral by the same amount.
-  const double change = wrapDegrees(value - dihedralDegrees(a, b, c, d));
+  const double change = wrap_degrees(value - dihedral_degrees(a, b, c, d));
   rotate(frame, carried, position(b), (1.0 / norm(axis)) * axis, -change / kRadianInDegrees);
 }
 
-std::vector<AtomRec> applyPlan(const std::vector<AtomRec>& atoms,
-                               const std::vector<BondScanInfo>& coordinates,
-                               const std::vector<Placement>& plan,
-                               const std::vector<double>& values) {
-  std::vector<AtomRec> frame = atoms;
+std::vector<g16::log::Atom> apply_plan(const std::vector<g16::log::Atom>& atoms,
+                                       const std::vector<ResolvedCoordinate>& coordinates,
+                                       const std::vector<Placement>& plan,
+                                       const std::vector<double>& values) {
+  std::vector<g16::log::Atom> frame = atoms;
   for (const auto& move : plan) {
     if (move.coordinate >= values.size()) continue;
     const auto& coordinate = coordinates[move.coordinate];
     const double value = values[move.coordinate];
     switch (coordinate.spec.kind) {
       case CoordinateKind::kBondLength:
-        setBond(frame, atoms, coordinate, move.carried, value);
+        set_bond(frame, atoms, coordinate, move.carried, value);
         break;
       case CoordinateKind::kAngle:
-        setAngle(frame, coordinate, move.carried, value);
+        set_angle(frame, coordinate, move.carried, value);
         break;
       case CoordinateKind::kDihedral:
-        setDihedral(frame, coordinate, move.carried, value);
+        set_dihedral(frame, coordinate, move.carried, value);
         break;
     }
   }
@@ -239,22 +245,29 @@ std::vector<AtomRec> applyPlan(const std::vector<AtomRec>& atoms,
 }
 
 /// "%s %.8f %.8f %.8f\n": one atom line of the preview.
-void appendAtomLine(std::string& text, const AtomRec& atom) {
-  text += atom.element;
+void append_atom_line(std::string& text, const g16::log::Atom& atom) {
+  text += atom.symbol;
   for (const double coordinate : {atom.x, atom.y, atom.z}) {
     text += ' ';
-    vorm::detail::append_fixed(text, coordinate, 8);
+    detail::append_fixed(text, coordinate, 8);
   }
   text += '\n';
 }
 
+/// Every coordinate's atoms lie within `atoms`, so that frames may index them unchecked.
+void check_atoms(const std::vector<g16::log::Atom>& atoms,
+                 const std::vector<ResolvedCoordinate>& coordinates) {
+  for (const auto& coordinate : coordinates) check_atom_numbers(coordinate.spec, atoms.size());
+}
+
 }  // namespace
 
-std::vector<double> computeDebugStepValues(const std::vector<BondScanInfo>& bonds, int primary,
-                                           int steps, int k) {
+std::vector<double> preview_values(const std::vector<ResolvedCoordinate>& bonds, int primary,
+                                   int steps, int k) {
+  check_scan_request(bonds.size(), steps, primary);
   const auto& p = bonds.at(static_cast<std::size_t>(primary));
   // Counted along each coordinate's way: a dihedral's end may lie beyond 180 degrees.
-  const double endP = scanEnd(p);
+  const double endP = scan_end(p);
   const double dP = p.current - endP;
   const double step = (endP - p.current) / steps;
   const double vP = static_cast<double>(k) * step + p.current;
@@ -266,58 +279,79 @@ std::vector<double> computeDebugStepValues(const std::vector<BondScanInfo>& bond
       continue;
     }
     const auto& f = bonds[i];
-    const double endF = scanEnd(f);
+    const double endF = scan_end(f);
     const double dF = f.current - endF;
     values.push_back(endF + ((vP - endP) * dF) / dP);
   }
   return values;
 }
 
-std::vector<AtomRec> applyDebugStep(const std::vector<AtomRec>& atoms,
-                                    const std::vector<BondScanInfo>& bonds,
-                                    const std::vector<double>& values) {
-  return applyPlan(atoms, bonds, previewPlan(bonds), values);
+std::vector<g16::log::Atom> preview_frame(const std::vector<g16::log::Atom>& atoms,
+                                          const std::vector<ResolvedCoordinate>& bonds,
+                                          const std::vector<double>& values) {
+  check_atoms(atoms, bonds);
+  return apply_plan(atoms, bonds, preview_plan(bonds), values);
 }
 
-double debugXYZSize(const std::vector<AtomRec>& atoms, const std::vector<BondScanInfo>& bonds,
-                    int steps) {
+double preview_size(const std::vector<g16::log::Atom>& atoms,
+                    const std::vector<ResolvedCoordinate>& bonds, int steps) {
   double frame = static_cast<double>(std::to_string(atoms.size()).size() + 1);
   frame += static_cast<double>(std::string("Kintrel debug step=/ mode=direct-gic\n").size() +
                                2 * std::to_string(steps).size());
   for (const auto& bond : bonds) {
     frame += static_cast<double>(
         bond.var_name.size() + 2 +
-        std::max(compactDouble(bond.current).size(), compactDouble(bond.target).size()));
+        std::max(compact_double(bond.current).size(), compact_double(bond.target).size()));
   }
   std::string line;
   for (const auto& atom : atoms) {
     line.clear();
-    appendAtomLine(line, atom);
+    append_atom_line(line, atom);
     frame += static_cast<double>(line.size());
   }
   return frame * (static_cast<double>(steps) + 1.0);
 }
 
-std::string buildDebugXYZ(const std::vector<AtomRec>& atoms, const std::vector<BondScanInfo>& bonds,
-                          int steps, int primary) {
+std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
+                               const std::vector<ResolvedCoordinate>& bonds, int steps,
+                               int primary) {
+  check_scan_request(bonds.size(), steps, primary);
+  check_atoms(atoms, bonds);
   std::string text;
   const std::string count = std::to_string(atoms.size()) + "\n";
-  const auto plan = previewPlan(bonds);
+  const auto plan = preview_plan(bonds);
   // Counted up to `steps` inclusive without ever stepping past INT_MAX.
   for (int k = 0;; ++k) {
-    const auto values = computeDebugStepValues(bonds, primary, steps, k);
-    const auto frame = applyPlan(atoms, bonds, plan, values);
+    const auto values = preview_values(bonds, primary, steps, k);
+    const auto frame = apply_plan(atoms, bonds, plan, values);
     text += count;
     text += "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
     for (std::size_t i = 0; i < bonds.size(); ++i) {
       text += " " + bonds[i].var_name + "=" +
-              compactDouble(printedValue(bonds[i].spec.kind, values[i]));
+              compact_double(printed_value(bonds[i].spec.kind, values[i]));
     }
     text += " mode=direct-gic\n";
-    for (const auto& atom : frame) appendAtomLine(text, atom);
+    for (const auto& atom : frame) append_atom_line(text, atom);
     if (k >= steps) break;
   }
   return text;
 }
 
-}  // namespace kintrel
+void check_preview_size(const std::vector<g16::log::Atom>& atoms,
+                        const std::vector<ResolvedCoordinate>& coordinates, int steps) {
+  const double size = preview_size(atoms, coordinates, steps);
+  if (!(size > kPreviewLimit)) return;
+  std::string gigabytes;
+  detail::append_fixed(gigabytes, size / 1e9, 1);
+  throw std::runtime_error("The preview trajectory would take about " + gigabytes + " GB (" +
+                           std::to_string(static_cast<long long>(steps) + 1) +
+                           " frames), more than the 1 GB limit; use fewer --steps or no preview");
+}
+
+void save_preview(const GicScan& scan, const std::string& path) {
+  check_preview_size(scan.atoms, scan.coordinates, scan.steps);
+  detail::write_text_file_or_throw(
+      path, preview_trajectory(scan.atoms, scan.coordinates, scan.steps, scan.primary));
+}
+
+}  // namespace vorm::scan

@@ -1,13 +1,14 @@
-// The tool's reading and editing of a Gaussian route: which keywords carry which options,
-// and the rewrites that let a job take the scan block (one opt keyword with addgic).
-#ifndef VORM_TOOL_GAUSSIAN_ROUTE_HPP
-#define VORM_TOOL_GAUSSIAN_ROUTE_HPP
+// Reading and rewriting a Gaussian route for scans: which keywords carry which options, the
+// rewrites that let a job take the scan block (one opt keyword with addgic), and the routes
+// of jobs made from an output. Internal to the library and the programs; not installed.
+#ifndef VORM_SCAN_GAUSSIAN_ROUTE_HPP
+#define VORM_SCAN_GAUSSIAN_ROUTE_HPP
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace kintrel {
+namespace vorm::scan {
 
 /// Where an option name sits: `length` bytes at `begin` of route word `word`.
 struct RouteOption {
@@ -29,10 +30,10 @@ struct RouteKeyword {
 
 /// The keywords of the route words, in order. Print-level words ("#", "#p", "#N", "#t")
 /// give no keyword.
-std::vector<RouteKeyword> routeKeywords(const std::vector<std::string>& words);
+std::vector<RouteKeyword> route_keywords(const std::vector<std::string>& words);
 
 /// The text of one option as written.
-std::string optionText(const std::vector<std::string>& words, const RouteOption& option);
+std::string option_text(const std::vector<std::string>& words, const RouteOption& option);
 
 /// Whether `option` (any letter case) names the full option `full` or abbreviates it to at
 /// least `shortest` characters ("modred" for "modredundant" with 6).
@@ -40,19 +41,14 @@ bool abbreviates(const std::string& option, const std::string& full, std::size_t
 
 /// The route keyword, as written, that takes the molecule from the checkpoint file
 /// (Geom=Check, Checkpoint, AllCheck, AllCheckpoint or AllChk); empty when there is none.
-std::string checkpointGeometryWord(const std::vector<std::string>& words);
+std::string checkpoint_geometry_word(const std::vector<std::string>& words);
 
 /// Whether the route reads coordinates in bohr (Units=Bohr or Units=AU).
-bool coordinatesInBohr(const std::vector<std::string>& words);
+bool coordinates_in_bohr(const std::vector<std::string>& words);
 
 /// Whether the route's opt or geom keyword asks for a coordinate-modification section
 /// (ModRedundant, AddRedundant, AddGIC or ReadAllGIC).
-bool hasCoordinateSection(const std::vector<std::string>& words);
-
-/// Why the job of this route cannot run a relaxed scan as it stands, one sentence each, in
-/// this order: an IRC job, Gaussian's rigid Scan keyword, Freq without Opt (which the added
-/// opt(addgic) would turn into an optimisation). Empty when nothing stands in the way.
-std::vector<std::string> relaxedScanProblems(const std::vector<std::string>& words);
+bool has_coordinate_section(const std::vector<std::string>& words);
 
 /// Readies the route for a block of generalized internal coordinates: the option
 /// ModRedundant or AddRedundant of opt or geom becomes addgic; then the first opt keyword
@@ -61,7 +57,7 @@ std::vector<std::string> relaxedScanProblems(const std::vector<std::string>& wor
 /// where opt or geom already has AddGIC or ReadAllGIC; "opt(addgic)" is appended when there
 /// is no opt keyword or its options run over several words ("opt" alone when geom carries
 /// the option).
-void prepareRouteForGic(std::vector<std::string>& words);
+void prepare_route_for_gic(std::vector<std::string>& words);
 
 /// The route of a transition-state search started from the route of a scan or an
 /// optimisation. The opt keyword becomes opt=(ts,calcfc,noeigentest,...) where "..." are the
@@ -71,21 +67,21 @@ void prepareRouteForGic(std::vector<std::string>& words);
 /// geometry from the checkpoint file or ask for coordinate modifications (an empty geom
 /// goes with them). Without an opt keyword, opt=(ts,calcfc,noeigentest) is appended;
 /// without a Freq keyword, "freq". Every other word stays as written.
-std::vector<std::string> tsSearchRoute(const std::vector<std::string>& words);
+std::vector<std::string> ts_search_route(const std::vector<std::string>& words);
 
 /// The route of a job that gives its own Cartesian coordinates in Angstrom, made from the
 /// route of another job (one whose output they come from): geom options that read the
 /// molecule from the checkpoint file (Check, AllCheck, Step=N) and the bohr options of
 /// Units (Bohr, AU) are left out, an emptied keyword with them. Every other word stays.
-std::vector<std::string> routeForOwnCoordinates(const std::vector<std::string>& words);
+std::vector<std::string> route_for_own_coordinates(const std::vector<std::string>& words);
 
 /// The route word, as written, that makes Gaussian read basis sets or pseudopotentials from
 /// sections of the input (Gen, GenECP, ExtraBasis, Pseudo=Read, ...); empty without one.
-std::string basisFromInputWord(const std::vector<std::string>& words);
+std::string basis_from_input_word(const std::vector<std::string>& words);
 
 /// Whether the route reads the initial guess from the checkpoint file (Guess=Read).
-bool readsGuessFromCheckpoint(const std::vector<std::string>& words);
+bool reads_guess_from_checkpoint(const std::vector<std::string>& words);
 
-}  // namespace kintrel
+}  // namespace vorm::scan
 
-#endif  // VORM_TOOL_GAUSSIAN_ROUTE_HPP
+#endif  // VORM_SCAN_GAUSSIAN_ROUTE_HPP

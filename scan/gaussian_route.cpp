@@ -1,49 +1,49 @@
-#include "tool/gaussian_route.hpp"
+#include "scan/gaussian_route.hpp"
 
 #include <algorithm>  // for std::min
 #include <optional>
 
 #include "detail/text.hpp"
 
-namespace kintrel {
+namespace vorm::scan {
 
 namespace {
 
-using vorm::detail::to_lower;
+using detail::to_lower;
 
 /// Where the keyword text of a route word starts: after the "#" that opens the route and its
 /// print level ("#p"), or at 0. npos for a word that is a print level and nothing more.
-std::size_t keywordStart(const std::string& word, bool firstWord) {
+std::size_t keyword_start(const std::string& word, bool firstWord) {
   if (!firstWord || word.empty() || word[0] != '#') return 0;
   const std::string rest = to_lower(word.substr(1));
   if (rest.empty() || rest == "p" || rest == "n" || rest == "t") return std::string::npos;
   return 1;
 }
 
-bool isDelimiter(char c) {
+bool is_delimiter(char c) {
   return c == '(' || c == ')' || c == '[' || c == ']' || c == ',' || c == '=';
 }
 
 /// Whether the keyword carries an option for which `matches` holds.
 template <class Match>
-bool hasOption(const std::vector<std::string>& words, const RouteKeyword& keyword,
-               Match&& matches) {
+bool has_option(const std::vector<std::string>& words, const RouteKeyword& keyword,
+                Match&& matches) {
   for (const auto& option : keyword.options) {
-    if (matches(to_lower(optionText(words, option)))) return true;
+    if (matches(to_lower(option_text(words, option)))) return true;
   }
   return false;
 }
 
-bool isGicSectionOption(const std::string& option) {
+bool is_gic_section_option(const std::string& option) {
   return abbreviates(option, "modredundant", 6) || abbreviates(option, "addredundant", 6) ||
          option == "addgic" || option == "readallgic";
 }
 
-bool isAddGic(const std::string& option) { return option == "addgic" || option == "readallgic"; }
+bool is_add_gic(const std::string& option) { return option == "addgic" || option == "readallgic"; }
 
 /// The option texts of a keyword as written, values included: "opt=(maxcycles=3,tight)"
 /// gives "maxcycles=3" and "tight"; "opt=ts" gives "ts"; "opt" nothing.
-std::vector<std::string> optionTexts(const std::string& keyword) {
+std::vector<std::string> option_texts(const std::string& keyword) {
   std::vector<std::string> options;
   std::size_t i = keyword.find_first_of("=([");
   if (i == std::string::npos) return options;
@@ -73,16 +73,16 @@ std::vector<std::string> optionTexts(const std::string& keyword) {
 }
 
 /// The option's name: its text before any "=", lower case.
-std::string optionName(const std::string& option) {
+std::string option_name(const std::string& option) {
   return to_lower(option.substr(0, option.find('=')));
 }
 
 /// Options of opt that a transition-state search started from a scan point cannot keep: it
 /// has no coordinate-modification section, computes its own Hessian and looks for a saddle
 /// point from scratch.
-bool conflictsWithTsSearch(const std::string& option) {
-  const std::string name = optionName(option);
-  return isGicSectionOption(name) || name == "gic" || abbreviates(name, "readoptimize", 6) ||
+bool conflicts_with_ts_search(const std::string& option) {
+  const std::string name = option_name(option);
+  return is_gic_section_option(name) || name == "gic" || abbreviates(name, "readoptimize", 6) ||
          abbreviates(name, "readfreeze", 6) || name == "ts" || name == "saddle" || name == "qst2" ||
          name == "qst3" || name == "conical" || name == "path" || name == "calcfc" ||
          name == "readfc" || name == "calcall" || name == "rcfc" || name == "readcartesianfc" ||
@@ -91,15 +91,15 @@ bool conflictsWithTsSearch(const std::string& option) {
 
 /// geom options that read the molecule from the checkpoint file (Step=N reads one geometry
 /// of an optimisation stored there).
-bool takesGeometryFromCheckpoint(const std::string& name) {
+bool takes_geometry_from_checkpoint(const std::string& name) {
   return abbreviates(name, "checkpoint", 5) || abbreviates(name, "allcheckpoint", 6) ||
          name == "allchk" || name == "step";
 }
 
 /// geom options that a transition-state search with its own coordinates cannot keep.
-bool conflictsWithCoordinates(const std::string& option) {
-  const std::string name = optionName(option);
-  return isGicSectionOption(name) || takesGeometryFromCheckpoint(name);
+bool conflicts_with_coordinates(const std::string& option) {
+  const std::string name = option_name(option);
+  return is_gic_section_option(name) || takes_geometry_from_checkpoint(name);
 }
 
 /// One keyword as written: the route's "#" (and print level) in front of it split off, its
@@ -110,9 +110,9 @@ struct KeywordText {
   std::string name;
 };
 
-KeywordText keywordText(const std::vector<std::string>& words, const RouteKeyword& keyword) {
+KeywordText keyword_text(const std::vector<std::string>& words, const RouteKeyword& keyword) {
   const std::string& first = words[keyword.first_word];
-  const std::size_t start = keywordStart(first, keyword.first_word == 0);
+  const std::size_t start = keyword_start(first, keyword.first_word == 0);
   KeywordText out;
   out.prefix = first.substr(0, start);
   out.text = first.substr(start);
@@ -121,23 +121,23 @@ KeywordText keywordText(const std::vector<std::string>& words, const RouteKeywor
   return out;
 }
 
-void appendWords(std::vector<std::string>& route, const std::vector<std::string>& words,
-                 const RouteKeyword& keyword) {
+void append_words(std::vector<std::string>& route, const std::vector<std::string>& words,
+                  const RouteKeyword& keyword) {
   for (std::size_t w = keyword.first_word; w <= keyword.last_word; ++w) route.push_back(words[w]);
 }
 
 /// The keyword with only the options `keep` accepts: its words unchanged when all stay,
 /// rebuilt as "name=(a,b)" when some go, nothing (but the route's "#") when none stays.
 template <class Keep>
-void appendKeeping(std::vector<std::string>& route, const std::vector<std::string>& words,
-                   const RouteKeyword& keyword, const KeywordText& text, Keep&& keep) {
-  const auto options = optionTexts(text.text);
+void append_keeping(std::vector<std::string>& route, const std::vector<std::string>& words,
+                    const RouteKeyword& keyword, const KeywordText& text, Keep&& keep) {
+  const auto options = option_texts(text.text);
   std::vector<std::string> kept;
   for (const auto& option : options) {
     if (keep(option)) kept.push_back(option);
   }
   if (kept.size() == options.size()) {
-    appendWords(route, words, keyword);
+    append_words(route, words, keyword);
   } else if (kept.empty()) {
     if (!text.prefix.empty()) route.push_back(text.prefix);
   } else {
@@ -150,13 +150,13 @@ void appendKeeping(std::vector<std::string>& route, const std::vector<std::strin
 /// The route with each keyword replaced by what `rewrite` appends for it (nothing removes
 /// it); words that belong to no keyword, such as "#p", stay where they are.
 template <class Rewrite>
-std::vector<std::string> rewriteRoute(const std::vector<std::string>& words, Rewrite&& rewrite) {
+std::vector<std::string> rewrite_route(const std::vector<std::string>& words, Rewrite&& rewrite) {
   std::vector<std::string> route;
   std::size_t next = 0;  // the first word not yet copied
-  for (const auto& keyword : routeKeywords(words)) {
+  for (const auto& keyword : route_keywords(words)) {
     while (next < keyword.first_word) route.push_back(words[next++]);
     next = keyword.last_word + 1;
-    rewrite(route, keyword, keywordText(words, keyword));
+    rewrite(route, keyword, keyword_text(words, keyword));
   }
   while (next < words.size()) route.push_back(words[next++]);
   return route;
@@ -164,11 +164,11 @@ std::vector<std::string> rewriteRoute(const std::vector<std::string>& words, Rew
 
 }  // namespace
 
-std::vector<RouteKeyword> routeKeywords(const std::vector<std::string>& words) {
+std::vector<RouteKeyword> route_keywords(const std::vector<std::string>& words) {
   std::vector<RouteKeyword> keywords;
   std::size_t w = 0;
   while (w < words.size()) {
-    const std::size_t start = keywordStart(words[w], w == 0);
+    const std::size_t start = keyword_start(words[w], w == 0);
     if (start == std::string::npos) {
       ++w;
       continue;
@@ -206,7 +206,7 @@ std::vector<RouteKeyword> routeKeywords(const std::vector<std::string>& words) {
           ++i;
         } else {
           std::size_t end = i;
-          while (end < word.size() && !isDelimiter(word[end])) ++end;
+          while (end < word.size() && !is_delimiter(word[end])) ++end;
           if (expectName) keyword.options.push_back({w, i, end - i});
           expectName = false;
           i = end;
@@ -225,7 +225,7 @@ std::vector<RouteKeyword> routeKeywords(const std::vector<std::string>& words) {
   return keywords;
 }
 
-std::string optionText(const std::vector<std::string>& words, const RouteOption& option) {
+std::string option_text(const std::vector<std::string>& words, const RouteOption& option) {
   return words[option.word].substr(option.begin, option.length);
 }
 
@@ -235,10 +235,10 @@ bool abbreviates(const std::string& option, const std::string& full, std::size_t
          full.compare(0, text.size(), text) == 0;
 }
 
-std::string checkpointGeometryWord(const std::vector<std::string>& words) {
-  for (const auto& keyword : routeKeywords(words)) {
+std::string checkpoint_geometry_word(const std::vector<std::string>& words) {
+  for (const auto& keyword : route_keywords(words)) {
     if (keyword.name != "geom") continue;
-    const bool fromCheckpoint = hasOption(words, keyword, [](const std::string& o) {
+    const bool fromCheckpoint = has_option(words, keyword, [](const std::string& o) {
       return abbreviates(o, "checkpoint", 5) || abbreviates(o, "allcheckpoint", 6) || o == "allchk";
     });
     if (!fromCheckpoint) continue;
@@ -251,83 +251,52 @@ std::string checkpointGeometryWord(const std::vector<std::string>& words) {
   return std::string();
 }
 
-bool coordinatesInBohr(const std::vector<std::string>& words) {
-  for (const auto& keyword : routeKeywords(words)) {
+bool coordinates_in_bohr(const std::vector<std::string>& words) {
+  for (const auto& keyword : route_keywords(words)) {
     if (keyword.name == "units" &&
-        hasOption(words, keyword, [](const std::string& o) { return o == "bohr" || o == "au"; })) {
+        has_option(words, keyword, [](const std::string& o) { return o == "bohr" || o == "au"; })) {
       return true;
     }
   }
   return false;
 }
 
-bool hasCoordinateSection(const std::vector<std::string>& words) {
-  for (const auto& keyword : routeKeywords(words)) {
+bool has_coordinate_section(const std::vector<std::string>& words) {
+  for (const auto& keyword : route_keywords(words)) {
     if ((keyword.name == "opt" || keyword.name == "geom") &&
-        hasOption(words, keyword, isGicSectionOption)) {
+        has_option(words, keyword, is_gic_section_option)) {
       return true;
     }
   }
   return false;
 }
 
-std::vector<std::string> relaxedScanProblems(const std::vector<std::string>& words) {
-  bool irc = false;
-  bool scan = false;
-  bool freq = false;
-  bool opt = false;
-  for (const auto& keyword : routeKeywords(words)) {
-    const std::string& name = keyword.name;
-    irc = irc || name == "irc" || name == "ircmax";
-    scan = scan || name == "scan";
-    freq = freq || name == "freq" || name == "frequency";
-    opt = opt || name == "opt" || name == "fopt" || name == "popt";
-  }
-  std::vector<std::string> problems;
-  if (irc) {
-    problems.push_back(
-        "the route asks for IRC, a reaction path and no relaxed scan; with opt(addgic) added "
-        "the job does not scan as you expect: make it an optimisation job");
-  }
-  if (scan) {
-    problems.push_back(
-        "the route asks for Scan, Gaussian's rigid scan of the molecule's own variables; "
-        "remove it so that opt(addgic) runs the relaxed scan");
-  }
-  if (freq && !opt) {
-    problems.push_back(
-        "the route has Freq without Opt; the added opt(addgic) turns the frequency job into "
-        "a relaxed scan with frequencies at its end only");
-  }
-  return problems;
-}
-
-void prepareRouteForGic(std::vector<std::string>& words) {
+void prepare_route_for_gic(std::vector<std::string>& words) {
   // Gaussian reads the section in the old format or in GIC form, never both; the section
   // is rewritten in GIC form, so the keyword must ask for GICs. Replaced from the back, the
   // positions of earlier options in the same word stay valid.
   bool geomCarriesGic = false;
-  auto keywords = routeKeywords(words);
+  auto keywords = route_keywords(words);
   for (const auto& keyword : keywords) {
     if (keyword.name != "opt" && keyword.name != "geom") continue;
     for (auto it = keyword.options.rbegin(); it != keyword.options.rend(); ++it) {
-      const std::string option = to_lower(optionText(words, *it));
+      const std::string option = to_lower(option_text(words, *it));
       if (abbreviates(option, "modredundant", 6) || abbreviates(option, "addredundant", 6)) {
         words[it->word].replace(it->begin, it->length, "addgic");
       }
     }
   }
-  keywords = routeKeywords(words);
+  keywords = route_keywords(words);
   std::optional<RouteKeyword> opt;
   for (const auto& keyword : keywords) {
-    if (keyword.name == "geom" && hasOption(words, keyword, isAddGic)) geomCarriesGic = true;
+    if (keyword.name == "geom" && has_option(words, keyword, is_add_gic)) geomCarriesGic = true;
     if (keyword.name == "opt" && !opt) opt = keyword;
   }
   if (!opt) {
     words.push_back(geomCarriesGic ? "opt" : "opt(addgic)");
     return;
   }
-  if (geomCarriesGic || hasOption(words, *opt, isAddGic)) return;
+  if (geomCarriesGic || has_option(words, *opt, is_add_gic)) return;
   if (opt->last_word != opt->first_word || !opt->closed) {
     words.push_back("opt(addgic)");
     return;
@@ -346,11 +315,11 @@ void prepareRouteForGic(std::vector<std::string>& words) {
   }
 }
 
-std::vector<std::string> tsSearchRoute(const std::vector<std::string>& words) {
+std::vector<std::string> ts_search_route(const std::vector<std::string>& words) {
   bool optDone = false;
   bool freq = false;
-  auto route = rewriteRoute(words, [&](std::vector<std::string>& out, const RouteKeyword& keyword,
-                                       const KeywordText& text) {
+  auto route = rewrite_route(words, [&](std::vector<std::string>& out, const RouteKeyword& keyword,
+                                        const KeywordText& text) {
     if (keyword.name == "opt") {
       // Gaussian takes one opt keyword; the first decides and a second one goes.
       if (optDone) {
@@ -359,18 +328,18 @@ std::vector<std::string> tsSearchRoute(const std::vector<std::string>& words) {
       }
       optDone = true;
       std::string opt = text.prefix + text.name + "=(ts,calcfc,noeigentest";
-      for (const auto& option : optionTexts(text.text)) {
-        if (!conflictsWithTsSearch(option)) opt += "," + option;
+      for (const auto& option : option_texts(text.text)) {
+        if (!conflicts_with_ts_search(option)) opt += "," + option;
       }
       out.push_back(opt + ")");
     } else if (keyword.name == "scan") {
       if (!text.prefix.empty()) out.push_back(text.prefix);
     } else if (keyword.name == "geom") {
-      appendKeeping(out, words, keyword, text,
-                    [](const std::string& option) { return !conflictsWithCoordinates(option); });
+      append_keeping(out, words, keyword, text,
+                     [](const std::string& option) { return !conflicts_with_coordinates(option); });
     } else {
       if (abbreviates(keyword.name, "frequency", 4)) freq = true;
-      appendWords(out, words, keyword);
+      append_words(out, words, keyword);
     }
   });
   if (!optDone) route.push_back("opt=(ts,calcfc,noeigentest)");
@@ -378,25 +347,25 @@ std::vector<std::string> tsSearchRoute(const std::vector<std::string>& words) {
   return route;
 }
 
-std::vector<std::string> routeForOwnCoordinates(const std::vector<std::string>& words) {
-  return rewriteRoute(words, [&](std::vector<std::string>& out, const RouteKeyword& keyword,
-                                 const KeywordText& text) {
+std::vector<std::string> route_for_own_coordinates(const std::vector<std::string>& words) {
+  return rewrite_route(words, [&](std::vector<std::string>& out, const RouteKeyword& keyword,
+                                  const KeywordText& text) {
     if (keyword.name == "geom") {
-      appendKeeping(out, words, keyword, text, [](const std::string& option) {
-        return !takesGeometryFromCheckpoint(optionName(option));
+      append_keeping(out, words, keyword, text, [](const std::string& option) {
+        return !takes_geometry_from_checkpoint(option_name(option));
       });
     } else if (keyword.name == "units") {
-      appendKeeping(out, words, keyword, text, [](const std::string& option) {
-        const std::string name = optionName(option);
+      append_keeping(out, words, keyword, text, [](const std::string& option) {
+        const std::string name = option_name(option);
         return name != "bohr" && name != "au";
       });
     } else {
-      appendWords(out, words, keyword);
+      append_words(out, words, keyword);
     }
   });
 }
 
-std::string basisFromInputWord(const std::vector<std::string>& words) {
+std::string basis_from_input_word(const std::vector<std::string>& words) {
   for (const auto& word : words) {
     const std::string text = to_lower(word);
     std::size_t i = 0;
@@ -410,8 +379,8 @@ std::string basisFromInputWord(const std::vector<std::string>& words) {
       i = end + 1;
     }
   }
-  for (const auto& keyword : routeKeywords(words)) {
-    if (keyword.name == "pseudo" && hasOption(words, keyword, [](const std::string& o) {
+  for (const auto& keyword : route_keywords(words)) {
+    if (keyword.name == "pseudo" && has_option(words, keyword, [](const std::string& o) {
           return o == "read" || o == "cards";
         })) {
       return words[keyword.first_word];
@@ -420,14 +389,14 @@ std::string basisFromInputWord(const std::vector<std::string>& words) {
   return std::string();
 }
 
-bool readsGuessFromCheckpoint(const std::vector<std::string>& words) {
-  for (const auto& keyword : routeKeywords(words)) {
+bool reads_guess_from_checkpoint(const std::vector<std::string>& words) {
+  for (const auto& keyword : route_keywords(words)) {
     if (keyword.name == "guess" &&
-        hasOption(words, keyword, [](const std::string& o) { return o == "read"; })) {
+        has_option(words, keyword, [](const std::string& o) { return o == "read"; })) {
       return true;
     }
   }
   return false;
 }
 
-}  // namespace kintrel
+}  // namespace vorm::scan

@@ -1,4 +1,4 @@
-#include "tool/gjf_out.hpp"
+#include "scan/gic_job.hpp"
 
 #include <algorithm>  // for std::all_of
 #include <cstddef>
@@ -10,29 +10,30 @@
 #include "detail/number_text.hpp"
 #include "detail/text.hpp"
 #include "g16/gjf/gjf_parser.hpp"
-#include "tool/gaussian_route.hpp"
+#include "scan/gaussian_route.hpp"
+#include "scan/structure.hpp"
 
-namespace kintrel {
+namespace vorm::scan {
 
 namespace {
 
-namespace gjf = vorm::g16::gjf;
+namespace gjf = g16::gjf;
 
 bool isDigits(std::string_view text) {
   return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return vorm::detail::is_digit(c); });
+         std::all_of(text.begin(), text.end(), [](char c) { return detail::is_digit(c); });
 }
 
 /// A number as the old format writes a value: an optional sign, digits and at most one
 /// point, an optional exponent (E or D).
-bool isValue(std::string_view text) { return vorm::detail::is_decimal_number(text, true); }
+bool isValue(std::string_view text) { return detail::is_decimal_number(text, true); }
 
-std::string trimmed(std::string_view text) { return std::string(vorm::detail::trim(text)); }
+std::string trimmed(std::string_view text) { return std::string(detail::trim(text)); }
 
 /// The lines of a section, without line ends (a "\r" before them included).
 std::vector<std::string> sectionLines(const std::string& section) {
   std::vector<std::string> lines;
-  vorm::detail::LineCursor cursor(section);
+  detail::LineCursor cursor(section);
   std::string_view line;
   while (cursor.next(line)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -57,7 +58,7 @@ std::string sectionInGicForm(const std::string& section) {
       out += line;
       continue;
     }
-    const auto gic = gicFormOfModRedundantLine(line);
+    const auto gic = gic_form_of_modredundant_line(line);
     if (!gic) {
       throw std::runtime_error(
           "--gjf-out: cannot rewrite this coordinate modification line in "
@@ -71,23 +72,23 @@ std::string sectionInGicForm(const std::string& section) {
 
 }  // namespace
 
-std::size_t coordinateSectionIndex(const gjf::GJFData& job) {
+std::size_t coordinate_section_index(const gjf::GJFData& job) {
   const bool connectivity = gjf::GJFParser::has_geom_option(job.control, "connectivity") ||
                             gjf::GJFParser::has_geom_option(job.control, "connect");
   if (!connectivity) return 0;
   return job.extra_inputs.empty() ? 0 : 1;
 }
 
-std::optional<std::string> gicFormOfModRedundantLine(const std::string& line) {
+std::optional<std::string> gic_form_of_modredundant_line(const std::string& line) {
   const auto bang = line.find('!');
   const std::string comment = bang == std::string::npos ? "" : trimmed(line.substr(bang));
   std::vector<std::string_view> fields;
-  vorm::detail::split_fields(std::string_view(line).substr(0, bang), fields);
+  detail::split_fields(std::string_view(line).substr(0, bang), fields);
   const std::vector<std::string> words(fields.begin(), fields.end());
   std::size_t next = 0;
   char type = 0;
   if (!words.empty() && words[0].size() == 1 && !isDigits(words[0]) && words[0] != "*") {
-    type = vorm::detail::to_upper(words[0][0]);
+    type = detail::to_upper(words[0][0]);
     next = 1;
   }
   std::size_t wanted = 0;
@@ -123,7 +124,7 @@ std::optional<std::string> gicFormOfModRedundantLine(const std::string& line) {
   if (next < words.size()) {
     const std::string& letter = words[next++];
     if (letter.size() != 1) return std::nullopt;
-    switch (vorm::detail::to_upper(letter[0])) {
+    switch (detail::to_upper(letter[0])) {
       case 'F':
         action = "Freeze";
         break;
@@ -157,13 +158,44 @@ std::optional<std::string> gicFormOfModRedundantLine(const std::string& line) {
   return gic;
 }
 
-gjf::GJFData jobFromOutput(const vorm::g16::log::LogJob& job, std::size_t frame) {
+std::vector<std::string> relaxed_scan_problems(const std::vector<std::string>& route) {
+  bool irc = false;
+  bool scan = false;
+  bool freq = false;
+  bool opt = false;
+  for (const auto& keyword : route_keywords(route)) {
+    const std::string& name = keyword.name;
+    irc = irc || name == "irc" || name == "ircmax";
+    scan = scan || name == "scan";
+    freq = freq || name == "freq" || name == "frequency";
+    opt = opt || name == "opt" || name == "fopt" || name == "popt";
+  }
+  std::vector<std::string> problems;
+  if (irc) {
+    problems.push_back(
+        "the route asks for IRC, a reaction path and no relaxed scan; with opt(addgic) added "
+        "the job does not scan as you expect: make it an optimisation job");
+  }
+  if (scan) {
+    problems.push_back(
+        "the route asks for Scan, Gaussian's rigid scan of the molecule's own variables; "
+        "remove it so that opt(addgic) runs the relaxed scan");
+  }
+  if (freq && !opt) {
+    problems.push_back(
+        "the route has Freq without Opt; the added opt(addgic) turns the frequency job into "
+        "a relaxed scan with frequencies at its end only");
+  }
+  return problems;
+}
+
+gjf::GJFData job_from_output(const g16::log::LogJob& job, std::size_t frame) {
   gjf::GJFData data;
   std::vector<std::string> control = job.link0;
   control.push_back(job.route);
   data.control = gjf::GJFParser::parse_control_section(control);
   data.control.raw_lines.clear();  // the lines read came from the output, not from an input
-  data.control.route_section = routeForOwnCoordinates(data.control.route_section);
+  data.control.route_section = route_for_own_coordinates(data.control.route_section);
   data.title = job.title;
   const auto& pairs = job.charge_multiplicity;
   if (!pairs.empty()) {
@@ -176,7 +208,7 @@ gjf::GJFData jobFromOutput(const vorm::g16::log::LogJob& job, std::size_t frame)
     data.geometry.oniom_charge_spin.push_back(pairs[i].charge);
     data.geometry.oniom_charge_spin.push_back(pairs[i].multiplicity);
   }
-  const vorm::g16::log::Geometry geometry = vorm::g16::log::to_geometry(job, frame);
+  const g16::log::Geometry geometry = g16::log::to_geometry(job, frame);
   data.geometry.atoms.reserve(geometry.getAtomCount());
   for (const auto& atom : geometry.getAtoms()) {
     gjf::AtomCoord coord;
@@ -189,10 +221,17 @@ gjf::GJFData jobFromOutput(const vorm::g16::log::LogJob& job, std::size_t frame)
   return data;
 }
 
-gjf::GJFEditor prepareGjfOut(gjf::GJFData job, const std::string& block) {
-  const std::size_t index = coordinateSectionIndex(job);
+gjf::GJFEditor add_gic_block(gjf::GJFData job, const std::string& block) {
+  // opt(addgic) alone would become a route without its "#", a job neither Gaussian nor the
+  // parser reads.
+  if (job.control.route_section.empty()) {
+    throw std::runtime_error(
+        "--gjf-out: the job has no route section (the line that starts with #) to add "
+        "opt(addgic) to");
+  }
+  const std::size_t index = coordinate_section_index(job);
   const bool existing =
-      hasCoordinateSection(job.control.route_section) && index < job.extra_inputs.size();
+      has_coordinate_section(job.control.route_section) && index < job.extra_inputs.size();
   std::string section;
   if (existing) {
     section = sectionInGicForm(job.extra_inputs[index]);
@@ -202,7 +241,7 @@ gjf::GJFEditor prepareGjfOut(gjf::GJFData job, const std::string& block) {
     section += '\n';
   }
   section += block;
-  prepareRouteForGic(job.control.route_section);
+  prepare_route_for_gic(job.control.route_section);
 
   const bool blockIsLast = index + (existing ? 1 : 0) >= job.extra_inputs.size();
   // Sections are stored without their last line end and the writer puts one blank line
@@ -223,4 +262,16 @@ gjf::GJFEditor prepareGjfOut(gjf::GJFData job, const std::string& block) {
   return editor;
 }
 
-}  // namespace kintrel
+GicScan add_gic_scan(gjf::GJFEditor& editor, const std::vector<ScanSpec>& specs, int steps,
+                     int primary, StepUnits units) {
+  check_scan_request(specs.size(), steps, primary);
+  Structure structure = structure_from_job(editor.get_data(), "memory");
+  GicScan scan = make_gic_scan(std::move(structure.atoms), specs, steps, primary, units);
+  std::vector<std::string> warnings = relaxed_scan_problems(structure.job->control.route_section);
+  for (auto& warning : scan.warnings) warnings.push_back(std::move(warning));
+  scan.warnings = std::move(warnings);
+  editor = add_gic_block(std::move(*structure.job), scan.block);
+  return scan;
+}
+
+}  // namespace vorm::scan

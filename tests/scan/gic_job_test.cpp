@@ -1,6 +1,6 @@
 // The job --gjf-out writes: old coordinate-modification lines in GIC form, and the block
 // joining the job's coordinate-modification section.
-#include "tool/gjf_out.hpp"
+#include "scan/gic_job.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,45 @@
 namespace {
 
 namespace gjf = vorm::g16::gjf;
+namespace scan = vorm::scan;
+
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
+
+using Words = std::vector<std::string>;
+
+const char kIrc[] =
+    "the route asks for IRC, a reaction path and no relaxed scan; with opt(addgic) added the "
+    "job does not scan as you expect: make it an optimisation job";
+const char kScan[] =
+    "the route asks for Scan, Gaussian's rigid scan of the molecule's own variables; remove it "
+    "so that opt(addgic) runs the relaxed scan";
+const char kFreq[] =
+    "the route has Freq without Opt; the added opt(addgic) turns the frequency job into a "
+    "relaxed scan with frequencies at its end only";
+
+TEST(RelaxedScanProblems, NamesJobsThatCannotRunARelaxedScan) {
+  const std::pair<Words, Words> cases[] = {
+      {{"#p", "opt", "b3lyp/6-31g(d)"}, {}},
+      {{"#p", "opt", "freq", "b3lyp/6-31g(d)"}, {}},
+      {{"#p", "b3lyp/6-31g(d)", "Opt=(TS,CalcFC)", "Freq=NoRaman"}, {}},
+      {{"#p", "hf/3-21g"}, {}},  // a single point: opt(addgic) makes it the scan
+      {{"#p", "IRC=(CalcFC,MaxPoints=20)", "b3lyp/6-31g(d)"}, {kIrc}},
+      {{"#", "ircmax=(read)", "hf/3-21g"}, {kIrc}},
+      {{"#p", "hf/sto-3g", "Scan"}, {kScan}},
+      {{"#P", "B3LYP/6-31G(d)", "Freq"}, {kFreq}},
+      {{"#Freq=NoRaman", "hf/3-21g"}, {kFreq}},
+      {{"#p", "irc", "scan", "freq"}, {kIrc, kScan, kFreq}},
+      // Names that merely begin alike are other keywords.
+      {{"#p", "hf/3-21g", "scf=qc", "freqx", "ircy"}, {}},
+  };
+  for (const auto& [route, problems] : cases) {
+    std::string trace;
+    for (const auto& w : route) trace += w + " ";
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(scan::relaxed_scan_problems(route), problems);
+  }
+}
 
 TEST(GicFormOfModRedundantLine, RewritesCoordinatesValuesAndActions) {
   const std::pair<const char*, const char*> cases[] = {
@@ -51,7 +88,7 @@ TEST(GicFormOfModRedundantLine, RewritesCoordinatesValuesAndActions) {
   };
   for (const auto& [line, gic] : cases) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(kintrel::gicFormOfModRedundantLine(line), std::optional<std::string>(gic));
+    EXPECT_EQ(scan::gic_form_of_modredundant_line(line), std::optional<std::string>(gic));
   }
 }
 
@@ -75,7 +112,7 @@ TEST(GicFormOfModRedundantLine, LeavesLinesWithoutAGicFormEmpty) {
            "B 1 2 F extra",
        }) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(kintrel::gicFormOfModRedundantLine(line), std::nullopt);
+    EXPECT_EQ(scan::gic_form_of_modredundant_line(line), std::nullopt);
   }
 }
 
@@ -134,7 +171,7 @@ TEST(PrepareGjfOut, PutsTheBlockIntoTheOneCoordinateSection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto editor = kintrel::prepareGjfOut(job(c.route, c.sections), kBlock);
+    const auto editor = scan::add_gic_block(job(c.route, c.sections), kBlock);
     EXPECT_EQ(editor.get_data().control.route_section, c.words);
     EXPECT_EQ(editor.get_data().extra_inputs, c.expected);
   }
@@ -143,12 +180,24 @@ TEST(PrepareGjfOut, PutsTheBlockIntoTheOneCoordinateSection) {
 TEST(PrepareGjfOut, RefusesALineWithoutAGicForm) {
   EXPECT_THAT(
       [] {
-        (void)kintrel::prepareGjfOut(
+        (void)scan::add_gic_block(
             job("# opt=modredundant hf/3-21g", {"B 1 3 F\nD 1 2 3 4 S 36 10.0"}), kBlock);
       },
       ThrowsMessage<std::runtime_error>(
           StrEq("--gjf-out: cannot rewrite this coordinate modification line in GIC form: "
                 "D 1 2 3 4 S 36 10.0")));
+}
+
+TEST(PrepareGjfOut, RefusesAJobWithoutRoute) {
+  // The parser takes a job whose control section has link 0 lines only; the route written
+  // for it would be "opt(addgic)" without its "#".
+  const gjf::GJFData routeless =
+      gjf::GJFParser::parse_string("%mem=1GB\n\nno route\n\n0 1\nN 0 0 0\nH 1.01 0 0\n\n");
+  ASSERT_TRUE(routeless.control.route_section.empty());
+  EXPECT_THAT([&] { (void)scan::add_gic_block(routeless, kBlock); },
+              ThrowsMessage<std::runtime_error>(
+                  StrEq("--gjf-out: the job has no route section (the line that starts with #) "
+                        "to add opt(addgic) to")));
 }
 
 }  // namespace
@@ -167,7 +216,7 @@ TEST(JobFromOutput, RebuildsLinkZeroRouteTitleChargesAndTheGeometry) {
   second.positions[1] = {{0.0, 0.75, -0.45}};
   job.frames = {first, second};
 
-  const gjf::GJFData data = kintrel::jobFromOutput(job, 1);
+  const gjf::GJFData data = scan::job_from_output(job, 1);
   EXPECT_EQ(data.control.checkpoint_file, "old.chk");
   EXPECT_EQ(data.control.mem, "2GB");
   EXPECT_EQ(data.control.nproc, 8);

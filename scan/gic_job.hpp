@@ -1,0 +1,65 @@
+// A Gaussian job that runs a relaxed scan: what kintrel --gjf-out writes. The scan block goes
+// where Gaussian reads coordinate modifications, and one opt keyword asks for them.
+#ifndef VORM_SCAN_GIC_JOB_HPP
+#define VORM_SCAN_GIC_JOB_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "g16/gjf/gjf_data.hpp"
+#include "g16/gjf/gjf_editor.hpp"
+#include "g16/log/log_reader.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/gic_scan.hpp"
+#include "vorm_export.h"
+
+namespace vorm::scan {
+
+/// The index in extra_inputs where Gaussian looks for the coordinate modifications that
+/// ModRedundant or opt(addgic) ask for: right after the molecule specification (0), or after
+/// the connectivity section (1) when the route says geom=connectivity; basis-set and other
+/// sections come later.
+VORM_EXPORT std::size_t coordinate_section_index(const g16::gjf::GJFData& job);
+
+/// One line of a coordinate-modification section in the old (ModRedundant) format,
+/// rewritten in GIC form: "B 1 2" gives "R(1,2)", "D 1 2 3 4 F" gives "D(1,2,3,4) Freeze",
+/// "A 1 2 3 109.5" gives "A(1,2,3) Value=109.5", "X 5 F" gives "Atom 5 Freeze"; a type
+/// letter left out follows from the number of atoms, "*" wildcards stay. Empty for a line
+/// with no GIC form here (a scan "S", another action or coordinate type, anything else).
+VORM_EXPORT std::optional<std::string> gic_form_of_modredundant_line(const std::string& line);
+
+/// Why the job of this route cannot run a relaxed scan as it stands, one sentence each, in
+/// this order: an IRC job, Gaussian's rigid Scan keyword, Freq without Opt (which the added
+/// opt(addgic) would turn into an optimisation). Empty when nothing stands in the way.
+VORM_EXPORT std::vector<std::string> relaxed_scan_problems(const std::vector<std::string>& route);
+
+/// A Gaussian job rebuilt from one job of an output: the echoed link 0 lines, the route
+/// made fit for Cartesian coordinates in Angstrom (geometry from the checkpoint file and
+/// Units=Bohr left out), the title, every charge and multiplicity pair in printed order, and
+/// the atoms of frame `frame` (0-based) as element symbols with coordinates. Layers, fragment
+/// tags and other atom labels are not in an output; a job with several charge and
+/// multiplicity pairs needs them back. Throws std::out_of_range for a frame past the job's.
+VORM_EXPORT g16::gjf::GJFData job_from_output(const g16::log::LogJob& job, std::size_t frame);
+
+/// The job with the block added: the route readied for GICs (one opt keyword with addgic),
+/// and the block appended to the job's coordinate-modification section when the route has
+/// one (its old-format lines rewritten in GIC form, since Gaussian reads one format per
+/// section), else inserted as that section. Throws std::runtime_error "--gjf-out: the job
+/// has no route section (the line that starts with #) to add opt(addgic) to", or "--gjf-out:
+/// cannot rewrite this coordinate modification line in GIC form: LINE"; nothing is written
+/// here.
+VORM_EXPORT g16::gjf::GJFEditor add_gic_block(g16::gjf::GJFData job, const std::string& block);
+
+/// What kintrel --gjf-out does to a Gaussian input job, on the editor's job in place: the
+/// scan of `specs` planned on its atoms (checked as structure_from_job checks a file's, with
+/// "memory" for the file name), then add_gic_block. The scan's warnings start with the
+/// route's relaxed_scan_problems. Throws the first failing step's message; the job is
+/// unchanged then.
+VORM_EXPORT GicScan add_gic_scan(g16::gjf::GJFEditor& editor, const std::vector<ScanSpec>& specs,
+                                 int steps, int primary, StepUnits units = StepUnits::kAtomic);
+
+}  // namespace vorm::scan
+
+#endif  // VORM_SCAN_GIC_JOB_HPP

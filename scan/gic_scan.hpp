@@ -1,0 +1,128 @@
+// A relaxed scan in Gaussian's generalized internal coordinates (GIC): the coordinates of
+// a scan resolved against a structure, the block that drives the scan, the table that
+// shows it and the warnings about what looks wrong. What kintrel prints.
+//
+// `primary` is everywhere the 0-based position of the primary coordinate among the
+// specifications (kintrel's --primary counts from 1).
+#ifndef VORM_SCAN_GIC_SCAN_HPP
+#define VORM_SCAN_GIC_SCAN_HPP
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "g16/log/geometry.hpp"
+#include "scan/coordinates.hpp"
+#include "vorm_export.h"
+
+namespace vorm::scan {
+
+/// The units a GIC block's numbers are written in.
+enum class StepUnits {
+  kAtomic,  ///< Gaussian's internal units: bohr for lengths, radians for angles
+  kAsRead,  ///< the units of the structure and of the command line: Angstrom, degrees
+};
+
+/// The size of one block unit of `kind` in the unit people use for it: 0.529177210903 for
+/// a length in bohr, 57.29578 for an angle in radians, 1 when the block keeps the units as
+/// read.
+VORM_EXPORT double block_unit_size(CoordinateKind kind, StepUnits units);
+
+/// "bohr" (Gaussian's internal units) or "angstrom" (the units as read), in any letter case.
+/// Throws std::runtime_error "Invalid value for --step-units: 'VALUE' (expected angstrom or
+/// bohr)".
+VORM_EXPORT StepUnits parse_step_units(const std::string& text);
+
+/// One coordinate of the scan, resolved against the loaded atoms. Values are in Angstrom for
+/// a bond and in degrees for an angle or a dihedral; a dihedral's lie in (-180, 180].
+struct ResolvedCoordinate {
+  ScanSpec spec;
+  std::string element_a;
+  std::string element_b;
+  double current = 0.0;
+  double equilibrium = 0.0;  ///< sum of the covalent radii; not a number for angles, dihedrals
+  double target = 0.0;
+  std::string var_name;
+  std::string element_c;  ///< empty for a bond
+  std::string element_d;  ///< empty for a bond or an angle
+};
+
+/// Resolves each specification against the atoms (elements as normalize_element gives
+/// them), in order. Throws std::runtime_error for the first coordinate that fails: "Atom
+/// index out of range: a-b (the structure has N atoms)", a ghost or dummy atom, the radius
+/// table's message (bonds only), coordinates that are not finite, a dihedral with three
+/// atoms in line.
+VORM_EXPORT std::vector<ResolvedCoordinate> resolve_coordinates(
+    const std::vector<g16::log::Atom>& atoms, const std::vector<ScanSpec>& specs);
+
+/// Where the scan leaves a coordinate, counted along its way from its current value: the
+/// target, except for a dihedral whose short way crosses 180 degrees (170 to -170 ends at
+/// 190). The block's constants and the preview use this value.
+VORM_EXPORT double scan_end(const ResolvedCoordinate& coordinate);
+
+/// The GIC block: the primary coordinate scanned in `steps` steps, every other one tied to
+/// it by a frozen linear combination; step size, targets and divisors are written in
+/// `units`. Throws std::runtime_error, checking the primary first and then the others in
+/// order: "Primary bond (atoms a-b) already at target length t" (or "Follower ...", "...
+/// angle (atoms a-b-c) already at target angle t") when the change would print as zero; an
+/// angle whose value or target lies within 1 degree of 0 or 180; a dihedral whose way
+/// crosses 180 degrees while it shares the scan with other coordinates. Values in messages
+/// are as people give them (Angstrom, degrees).
+VORM_EXPORT std::string gic_block(const std::vector<ResolvedCoordinate>& coordinates, int primary,
+                                  int steps, StepUnits units = StepUnits::kAtomic);
+
+/// What looks wrong but need not be (each one sentence, without prefix), in order: a bond
+/// whose target is below half or above four times its covalent radii sum, a follower that
+/// changes by less than 1% of its current value, and any two coordinates that are the same
+/// (the same atoms, written forwards or backwards).
+VORM_EXPORT std::vector<std::string> scan_warnings(
+    const std::vector<ResolvedCoordinate>& coordinates, int primary);
+
+/// One line of the scan table, values as printed (a dihedral in (-180, 180]).
+struct TableRow {
+  std::string name;      ///< elements and atom numbers as written: "C4-H58", "C1-O2-H3"
+  std::string variable;  ///< the GIC variable name: "RC4H58"
+  double current = 0.0;
+  double equilibrium = 0.0;  ///< covalent radii sum of a bond; not a number otherwise
+  double target = 0.0;
+  std::string source;  ///< "explicit" (a target was written) or "auto" (the radii sum)
+  double step = 0.0;   ///< the change per scan step, a dihedral's the short way round
+  CoordinateKind kind = CoordinateKind::kBondLength;
+};
+
+/// One row per coordinate, in order.
+VORM_EXPORT std::vector<TableRow> table_rows(const std::vector<ResolvedCoordinate>& coordinates,
+                                             int steps);
+
+/// The scan table as kintrel --show-table prints it, its empty last line included: a
+/// heading naming the primary (counted from 1), then padded columns with each coordinate's
+/// name, variable, current, equilibrium ("-" for angles and dihedrals) and target values,
+/// source, step, kind and units.
+VORM_EXPORT std::string format_table(const std::vector<ResolvedCoordinate>& coordinates,
+                                     int primary, int steps);
+
+/// Checks the shape of a scan request before any structure is read. Throws
+/// std::runtime_error "No scan bonds provided" without specifications, "--steps must be > 0",
+/// or "--primary out of range" when `primary` is not a position among them.
+VORM_EXPORT void check_scan_request(std::size_t spec_count, int steps, int primary);
+
+/// A scan planned on a structure: everything kintrel prints for it.
+struct GicScan {
+  std::vector<g16::log::Atom> atoms;  ///< the structure, for the preview
+  std::vector<ResolvedCoordinate> coordinates;
+  int primary = 0;
+  int steps = 10;
+  StepUnits units = StepUnits::kAtomic;
+  std::string block;                  ///< gic_block of the coordinates
+  std::vector<std::string> warnings;  ///< scan_warnings of the coordinates
+};
+
+/// Plans the scan of `specs` on `atoms`: check_scan_request, resolve_coordinates, gic_block
+/// and scan_warnings, throwing the first of their messages.
+VORM_EXPORT GicScan make_gic_scan(std::vector<g16::log::Atom> atoms,
+                                  const std::vector<ScanSpec>& specs, int steps, int primary,
+                                  StepUnits units = StepUnits::kAtomic);
+
+}  // namespace vorm::scan
+
+#endif  // VORM_SCAN_GIC_SCAN_HPP

@@ -1,0 +1,245 @@
+#include "scan/structure.hpp"
+
+#include <algorithm>  // for std::all_of, std::find_if
+#include <cstddef>
+#include <filesystem>
+#include <iterator>  // for std::size
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "detail/elements.hpp"
+#include "detail/number_text.hpp"
+#include "detail/text.hpp"
+#include "detail/text_file.hpp"
+#include "g16/gjf/gjf_parser.hpp"
+#include "g16/log/log_reader.hpp"
+#include "scan/gaussian_route.hpp"
+#include "scan/gic_job.hpp"
+#include "xyz/xyz_reader.hpp"
+
+namespace vorm::scan {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gjf = g16::gjf;
+
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+
+/// The bytes that explain_refused_job looks at: the start of a job tells its route and how its
+/// molecule is given.
+constexpr std::size_t kExplainedBytes = std::size_t{1} << 20;
+
+bool is_gzip(std::string_view head) {
+  return head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
+         static_cast<unsigned char>(head[1]) == 0x8b;
+}
+
+/// The 0-based index that --frame N picks among `count` geometries: N from 1, or from the
+/// end when negative (-1 the last); `fallback` without --frame. Throws "--frame N out of
+/// range: PATH has C frames" (or "geometries") for any other N.
+std::size_t pick_frame(std::optional<int> frame, int fallback, std::size_t count,
+                       const std::string& path, const char* one, const char* many) {
+  const long long n = frame.value_or(fallback);
+  const auto total = static_cast<long long>(count);
+  if (n >= 1 && n <= total) return static_cast<std::size_t>(n - 1);
+  if (n < 0 && -n <= total) return static_cast<std::size_t>(total + n);
+  fail("--frame " + std::to_string(n) + " out of range: " + path + " has " + std::to_string(count) +
+       " " + (count == 1 ? one : many));
+}
+
+/// Gaussian input begins with link 0 commands ("%chk=...") or the route ("#p ..."); an XYZ
+/// file with a count, a comment and atom lines, or bare atom lines. Reads `file` on past
+/// white space, dropping it, until its first other byte tells.
+bool looks_like_gaussian_input(detail::FileText& file) {
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  do {
+    const std::string_view text = file.view();
+    const auto first =
+        std::find_if(text.begin(), text.end(), [](char c) { return !detail::is_space(c); });
+    if (first != text.end()) return *first == '%' || *first == '#';
+    file.drop(text.size());
+  } while (file.read_more(kChunk));
+  return false;
+}
+
+[[noreturn]] void fail_checkpoint_geometry(const std::string& path, const std::string& word) {
+  fail("The job in " + path + " takes its geometry from the checkpoint file (" + word +
+       "); kintrel needs coordinates: an XYZ file or a Gaussian output");
+}
+
+/// Called when the parser refused the job in `path`: replaces its message by one that says
+/// why when the job is of a kind kintrel cannot use (geometry from the checkpoint file,
+/// Z-matrix). Only the whole lines of the file's first megabyte are looked at, so a huge
+/// file is not held again.
+void explain_refused_job(const std::string& path) {
+  detail::FileText file;
+  if (!file.open(path)) return;
+  file.read_more(kExplainedBytes);
+  std::string_view start = file.view().substr(0, kExplainedBytes);
+  if (!file.at_end() || file.view().size() > kExplainedBytes) {
+    start = start.substr(0, start.rfind('\n') + 1);  // nothing without a whole line
+  }
+  const auto jobs = gjf::GJFParser::split_by_link1(std::string(start));
+  if (jobs.empty()) return;
+  const auto sections = gjf::GJFParser::split_by_empty_lines(jobs.front());
+  if (sections.empty()) return;
+  try {
+    const auto control = gjf::GJFParser::parse_control_section(sections.front());
+    const std::string word = checkpoint_geometry_word(control.route_section);
+    if (!word.empty()) fail_checkpoint_geometry(path, word);
+  } catch (const gjf::GJFParseException&) {
+    return;
+  }
+  // The molecule follows the charge and multiplicity line; in Cartesian form every atom
+  // line has a label and three coordinates, a Z-matrix starts with a lone label.
+  for (std::size_t i = 1; i < sections.size() && i <= 3; ++i) {
+    if (sections[i].empty() || !gjf::GJFParser::is_valid_geometry_first_line(sections[i][0])) {
+      continue;
+    }
+    std::vector<std::string_view> words;
+    for (std::size_t line = 1; line < sections[i].size(); ++line) {
+      words.clear();
+      detail::split_fields(sections[i][line], words);
+      if (!words.empty() && words.size() < 4) {
+        fail("The molecule in " + path +
+             " is not given in Cartesian coordinates (Z-matrix input); kintrel needs "
+             "coordinates: Cartesian input, an XYZ file or a Gaussian output");
+      }
+    }
+    return;
+  }
+}
+
+gjf::GJFData parse_gaussian_input(const std::string& path) {
+  try {
+    return gjf::GJFParser::parse_file(path);
+  } catch (const gjf::GJFParseException&) {
+    explain_refused_job(path);
+    throw;
+  }
+}
+
+Structure gaussian_structure(const std::string& path, std::optional<int> frame) {
+  // The job is parsed before --frame is looked at: a file that is no job says so first.
+  gjf::GJFData job = parse_gaussian_input(path);
+  (void)pick_frame(frame, 1, 1, path, "geometry", "geometries");
+  return structure_from_job(std::move(job), path);
+}
+
+Structure xyz_structure(const xyz::ParseResult& result, const std::string& path,
+                        std::optional<int> frame) {
+  if (!result.is_valid() || result.frames.empty()) fail("Cannot parse file: " + path);
+  const std::size_t index = pick_frame(frame, 1, result.frames.size(), path, "frame", "frames");
+  return structure_from_atoms(result.frames[index].geometry.getAtoms());
+}
+
+/// A geometry of a Gaussian output (by default its last one, counted over all its jobs) and
+/// the job it belongs to, rebuilt as a Gaussian job for --gjf-out.
+Structure output_structure(const g16::log::LogData& data, const std::string& path,
+                           std::optional<int> frame) {
+  std::vector<std::pair<std::size_t, std::size_t>> geometries;  // (job, frame)
+  for (std::size_t j = 0; j < data.jobs.size(); ++j) {
+    for (std::size_t f = 0; f < data.jobs[j].frames.size(); ++f) geometries.emplace_back(j, f);
+  }
+  if (geometries.empty()) fail("No geometry in " + path);
+  const auto [jobIndex, frameIndex] =
+      geometries[pick_frame(frame, -1, geometries.size(), path, "geometry", "geometries")];
+  const g16::log::LogJob& job = data.jobs[jobIndex];
+  Structure structure;
+  structure.source = StructureSource::kGaussianOutput;
+  const auto& positions = job.frames[frameIndex].positions;
+  structure.atoms.reserve(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    structure.atoms.push_back({normalize_element(i < job.elements.size() ? job.elements[i] : ""),
+                               positions[i][0], positions[i][1], positions[i][2]});
+  }
+  structure.job = job_from_output(job, frameIndex);
+  return structure;
+}
+
+}  // namespace
+
+std::string normalize_element(std::string text) {
+  text = std::string(detail::trim(text));
+  if (text.empty()) return text;
+  const auto isDigit = [](char c) { return detail::is_digit(c); };
+  const auto digits = std::find_if(text.begin(), text.end(), isDigit);
+  const bool numberedAtEnd = std::all_of(digits, text.end(), isDigit);
+  // Gaussian takes an atomic number for its element ("8" is oxygen)...
+  if (digits == text.begin() && numberedAtEnd) {
+    const auto z = detail::parse_plain_int(text);
+    const char* symbol = z ? detail::element_symbol_of_number(*z) : nullptr;
+    return symbol != nullptr ? std::string(symbol) : text;
+  }
+  // ...and reads "C12" or "O1" as the element with a number to tell the atoms apart.
+  if (digits != text.end() && numberedAtEnd &&
+      std::all_of(text.begin(), digits, [](char c) { return detail::is_alpha(c); })) {
+    text.erase(digits, text.end());
+  }
+  text = detail::to_lower(text);
+  text[0] = detail::to_upper(text[0]);
+  return text;
+}
+
+bool is_ghost_or_dummy(const std::string& element) {
+  return element == "Bq" || element == "X" || element == "Tv";
+}
+
+Structure read_structure(const std::string& path, std::optional<int> frame) {
+  std::error_code error;
+  if (fs::status(path, error).type() == fs::file_type::not_found) fail("No such file: " + path);
+  const fs::path name(path);
+  const std::string extension = detail::to_lower(name.extension().string());
+  if (extension == ".gjf" || extension == ".com") return gaussian_structure(path, frame);
+  if (extension == ".xyz" || extension == ".chg") {
+    return xyz_structure(xyz::parseFile(path, xyz::ParserConfig{}), path, frame);
+  }
+  const std::string inner =
+      extension == ".gz" ? detail::to_lower(name.stem().extension().string()) : extension;
+  if (inner == ".log" || inner == ".out") {
+    return output_structure(g16::log::parse_log_file(path), path, frame);
+  }
+  // Any other name ("job.inp", "run.txt", no extension): the text tells, its start that
+  // is, and the reader of its kind reads the file. A file that cannot be read is no text of
+  // any kind, which the XYZ reader reports.
+  detail::FileText file;
+  if (file.open(path)) file.read_more(g16::log::kGaussianOutputHeadBytes);
+  const std::string_view head = file.view();
+  if (is_gzip(head) || g16::log::is_gaussian_output(head)) {
+    return output_structure(g16::log::parse_log_file(path), path, frame);
+  }
+  if (looks_like_gaussian_input(file)) {
+    return gaussian_structure(path, frame);
+  }
+  return xyz_structure(xyz::parseFile(path, xyz::ParserConfig{}), path, frame);
+}
+
+Structure structure_from_job(gjf::GJFData job, const std::string& name) {
+  const std::string word = checkpoint_geometry_word(job.control.route_section);
+  if (!word.empty()) fail_checkpoint_geometry(name, word);
+  if (coordinates_in_bohr(job.control.route_section)) {
+    fail("coordinates in bohr (Units=Bohr) are not supported; convert to Angstrom");
+  }
+  Structure structure;
+  structure.source = StructureSource::kGaussianInput;
+  structure.atoms.reserve(job.geometry.atoms.size());
+  for (const auto& atom : job.geometry.atoms) {
+    structure.atoms.push_back({normalize_element(atom.atom_info.element), atom.x, atom.y, atom.z});
+  }
+  structure.job = std::move(job);
+  return structure;
+}
+
+Structure structure_from_atoms(const std::vector<g16::log::Atom>& atoms) {
+  Structure structure;
+  structure.atoms.reserve(atoms.size());
+  detail::advise_huge_pages(structure.atoms.data(), atoms.size() * sizeof(g16::log::Atom));
+  for (const auto& atom : atoms) {
+    structure.atoms.push_back({normalize_element(atom.symbol), atom.x, atom.y, atom.z});
+  }
+  return structure;
+}
+
+}  // namespace vorm::scan
