@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "g16/log/log_reader.hpp"
+#include "g16/log/profile_points.hpp"
 #include "python/bindings/bindings.hpp"
 #include "xyz/xyz_reader.hpp"
 #include "xyz/xyz_writer.hpp"
@@ -139,6 +140,25 @@ Energies are in Hartree, positions in Angstrom.)doc")
           },
           "For each geometry, whether an optimisation completed there (\"Optimization "
           "completed\" or \"Stationary point found\").")
+      .def_property_readonly(
+          "scan_points",
+          [](const GaussianOutput& o) {
+            // Geometries are counted over all jobs; each scanning job gives its points.
+            std::vector<std::size_t> points;
+            std::size_t first = 0;
+            for (const log::LogJob& job : o.data.jobs) {
+              if (job.scan != log::ScanKind::kNone) {
+                for (const log::ProfilePoint& point : log::profile_points(job)) {
+                  points.push_back(first + point.frame);
+                }
+              }
+              first += job.frames.size();
+            }
+            return points;
+          },
+          "Indices into geometries of the scan points, in order: of a relaxed scan the last "
+          "geometry with an energy of each point's optimisation, of an unrelaxed scan every "
+          "computed geometry, as kintrel-profile takes them; empty for a file without a scan.")
       .def_property_readonly(
           "normal_termination",
           [](const GaussianOutput& o) {

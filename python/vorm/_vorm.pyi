@@ -172,6 +172,9 @@ class GaussianOutput:
     def converged(self) -> list[bool]:
         """For each geometry, whether an optimisation completed there ("Optimization completed" or "Stationary point found")."""
     @property
+    def scan_points(self) -> list[int]:
+        """Indices into geometries of the scan points, in order: of a relaxed scan the last geometry with an energy of each point's optimisation, of an unrelaxed scan every computed geometry, as kintrel-profile takes them; empty for a file without a scan."""
+    @property
     def normal_termination(self) -> bool:
         """True when every job of the file ended with "Normal termination"."""
     def frame(self, index: int = -1) -> XyzFrame:

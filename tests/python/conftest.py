@@ -33,6 +33,15 @@ def kintrel():
     return run
 
 
+@pytest.fixture
+def kintrel_profile():
+    """The kintrel-profile binary installed or built beside VORM_KINTREL's kintrel."""
+    binary = os.environ.get("VORM_KINTREL")
+    if not binary:
+        pytest.skip("VORM_KINTREL does not name a kintrel binary")
+    return pathlib.Path(binary).with_name("kintrel-profile")
+
+
 def write(path, text):
     """Writes text to path (a pathlib.Path) and returns the path."""
     path.write_text(text)

@@ -6,10 +6,11 @@ import logging
 import math
 import os
 import pathlib
+import subprocess
 
 import numpy as np
 import pytest
-from conftest import FIXTURES, write
+from conftest import EXAMPLES, FIXTURES, write
 
 import vorm
 
@@ -85,6 +86,49 @@ def test_frame_gives_a_geometry_as_an_xyz_frame_with_its_energy(tmp_path):
     path = tmp_path / "opt.xyz"
     vorm.write_xyz(path, [out.frame(i) for i in range(len(out))])
     assert [f.energy for f in vorm.read_xyz(path)] == out.energies.tolist()
+
+
+@pytest.mark.parametrize(
+    "name, points",
+    [
+        ("water_scan_relaxed.log", [1, 4, 5]),  # point 2 stopped unconverged at geometry 4
+        ("h2o2_scan_unrelaxed.log", [0, 1, 2]),
+        ("water_opt.log", []),
+        ("two_jobs.log", []),
+    ],
+)
+def test_scan_points_index_the_geometries(name, points):
+    out = vorm.read_gaussian_output(LOGS / name)
+    assert out.scan_points == points
+
+
+def test_scan_points_count_the_geometries_of_earlier_jobs(tmp_path):
+    # Two runs appended to one file: the scan's points come after the optimisation's three.
+    both = write(
+        tmp_path / "both.log",
+        (LOGS / "water_opt.log").read_text() + (LOGS / "water_scan_relaxed.log").read_text(),
+    )
+    assert vorm.read_gaussian_output(both).scan_points == [4, 7, 8]
+
+
+@pytest.mark.parametrize(
+    "path",
+    [LOGS / "water_scan_relaxed.log", LOGS / "h2o2_scan_unrelaxed.log",
+     FIXTURES / "profile" / "h2o2_scan_relaxed.log", EXAMPLES / "sn2_scan.log"],
+    ids=lambda path: path.name,
+)
+def test_scan_points_are_kintrel_profiles(tmp_path, kintrel_profile, path):
+    csv_path = tmp_path / "profile.csv"
+    done = subprocess.run([kintrel_profile, path, "--csv", csv_path], capture_output=True, check=False)
+    assert done.returncode == 0, done.stderr
+    with open(csv_path, newline="") as table:
+        rows = list(csv.DictReader(table))
+    out = vorm.read_gaussian_output(path)
+    points = out.scan_points
+    assert [float(row["energy_hartree"]) for row in rows] == out.energies[points].tolist()
+    assert [row["converged"] == "yes" for row in rows] == [
+        out.converged[p] or path.name == "h2o2_scan_unrelaxed.log" for p in points
+    ]
 
 
 @pytest.mark.parametrize("index", [3, -4])
