@@ -24,8 +24,10 @@ from ._vorm import (
     Error,
     GaussianInput,
     GaussianOutput,
+    ScanBlock,
     XyzFrame,
     __version__,
+    gic_scan,
     read_gaussian_output,
     read_xyz,
     write_xyz,
@@ -35,9 +37,11 @@ __all__ = [
     "Error",
     "GaussianInput",
     "GaussianOutput",
+    "ScanBlock",
     "XyzFrame",
     "__version__",
     "from_ase",
+    "gic_scan",
     "read_gaussian_output",
     "read_xyz",
     "to_ase",
@@ -45,6 +49,6 @@ __all__ = [
 ]
 
 # The classes print and pickle-name themselves as vorm.X, where users find them.
-for _cls in (GaussianInput, GaussianOutput, XyzFrame):
+for _cls in (GaussianInput, GaussianOutput, ScanBlock, XyzFrame):
     _cls.__module__ = __name__
 del _cls

@@ -145,6 +145,15 @@ class GaussianInput:
         """Puts the atoms at indices (an index or several) into the ONIOM layer 'H', 'M' or 'L'; every atom without a layer then goes into 'L'."""
     def remove_atom(self, index: int) -> None:
         """Removes one atom. With geom=connectivity in the route, the bonds of the connectivity section are renumbered and those of the atom dropped; other sections that name atom numbers (coordinate modifications) are left as they are."""
+    def add_gic_scan(
+        self,
+        specs: str | Iterable[str],
+        steps: int = 10,
+        primary: int = 1,
+        *,
+        step_units: str = "bohr",
+    ) -> ScanBlock:
+        """Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in the route, the GIC block where Gaussian reads coordinate modifications) and returns its ScanBlock; the job is unchanged when the scan cannot be built."""
     def copy(self) -> GaussianInput:
         """An independent copy."""
     def __copy__(self) -> GaussianInput: ...
@@ -187,3 +196,44 @@ def read_gaussian_output(path: _Path) -> GaussianOutput:
     A file cut off while Gaussian still writes it gives what was complete before the cut. Raises
     vorm.Error with the reader's message ("Cannot open file: PATH", "Not Gaussian output: PATH",
     "Malformed geometry at line N of PATH: ...")."""
+
+class ScanBlock:
+    """A relaxed scan planned on a structure, as kintrel plans it: the GIC block, the table of its coordinates, its warnings and the preview trajectory."""
+
+    @property
+    def text(self) -> str:
+        """The GIC block exactly as kintrel prints it, every line ended by a line feed."""
+    @property
+    def rows(self) -> list[dict[str, str | float | None]]:
+        """One dict per coordinate, in order, with the columns of kintrel's --show-table: name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of a bond; None for angles and dihedrals), target (Angstrom or degrees) and source ('explicit' or 'auto')."""
+    @property
+    def table(self) -> str:
+        """The table as kintrel --show-table prints it."""
+    @property
+    def warnings(self) -> list[str]:
+        """What looks wrong but need not be, one sentence each, as kintrel warns (without its 'kintrel: warning: ' prefix)."""
+    @property
+    def steps(self) -> int:
+        """The number of scan steps."""
+    @property
+    def primary(self) -> int:
+        """The primary coordinate, counted from 1 as kintrel's --primary."""
+    def preview(self, path: _Path) -> None:
+        """Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point with the scanned coordinates set, nothing relaxed."""
+
+def gic_scan(
+    structure: _Path | GaussianInput | XyzFrame,
+    specs: str | Iterable[str],
+    steps: int = 10,
+    primary: int = 1,
+    *,
+    frame: int | None = None,
+    step_units: str = "bohr",
+) -> ScanBlock:
+    """Plans a relaxed scan as kintrel does and returns its ScanBlock.
+
+    structure is a path kintrel reads (.gjf, .com, .xyz, .log, .out), a GaussianInput or an
+    XyzFrame; specs are kintrel's specifications ("4-58=1.2", "59-20", "1-2-3-4=-60"), one string
+    or several; primary counts from 1. frame picks the geometry of an output (default: the last)
+    or the frame of an XYZ file (default: the first), 1-based, negative from the end;
+    step_units is "bohr" or "angstrom". Raises vorm.Error with kintrel's message."""
