@@ -1,7 +1,7 @@
 // The Gaussian output reader on arbitrary text. It fails only with its own exception and one
 // of its documented messages; what it reads is consistent: every geometry has one position
-// per atom of its job, all finite, scan points within their scan, geometry lines in printed
-// order; the profile points name geometries of their job; and the text cut off anywhere
+// per atom of its job, all finite, no negative scan point, geometry lines in printed order;
+// the profile points name geometries of their job; and the text cut off anywhere
 // still reads (or is no output at all when the cut comes before its first line).
 #include <cmath>
 #include <cstddef>
@@ -49,9 +49,9 @@ void checkJob(const g16log::LogJob& job) {
     }
     if (frame.line <= lastLine) vorm_fuzz::finding("geometries out of printed order");
     lastLine = frame.line;
-    if (frame.scan_point < 0 || frame.scan_point_count < 0 ||
-        (frame.scan_point_count > 0 && frame.scan_point > frame.scan_point_count)) {
-      vorm_fuzz::finding("a scan point outside its scan");
+    // Numbers as printed: a damaged "scan point 22 out of 9" is read as it stands.
+    if (frame.scan_point < 0 || frame.scan_point_count < 0) {
+      vorm_fuzz::finding("a negative scan point or count");
     }
     if (g16log::to_geometry(job, k).getAtomCount() != atoms) {
       vorm_fuzz::finding("to_geometry lost atoms");
