@@ -12,7 +12,14 @@
 #      an unrelated working directory, and the installed kintrel running there;
 #   7. installed programs and programs linked through pkg-config running without
 #      LD_LIBRARY_PATH, and the README's usage examples (kintrel's and kintrel-profile's)
-#      running as written.
+#      running as written;
+#   8. the Python package installed where Debian's python3 finds it (lib/python3/dist-packages
+#      under this prefix; for /usr and /usr/local the directories on that python3's path),
+#      needing no libvorm.so, and its tests passing on the installed package;
+#   9. `pip install --no-build-isolation .` from the source tree into a venv with the system's
+#      packages, without network (PIP_NO_INDEX), and the tests passing on what pip installed.
+#
+# The Python steps use $PYTHON, Debian's /usr/bin/python3 by default.
 #
 # Usage: tests/package/run.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -34,6 +41,7 @@ trap 'rm -rf "$prefix" "$work"' EXIT
 
 cc=${CC:-cc}
 cxx=${CXX:-c++}
+python=${PYTHON:-/usr/bin/python3}
 step() { echo "-- $*"; }
 fail() {
   echo "FAILED: $*" >&2
@@ -42,7 +50,8 @@ fail() {
 
 step "build and install into $prefix"
 cmake -S "$src" -B "$build/vorm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORM_BUILD_TESTS=OFF \
-  -DVORM_BUILD_BENCH=OFF -DVORM_BUILD_FUZZ=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+  -DVORM_BUILD_BENCH=OFF -DVORM_BUILD_FUZZ=OFF -DVORM_BUILD_PYTHON=ON \
+  -DPython3_EXECUTABLE="$python" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
 cmake --build "$build/vorm" -j 2 >/dev/null
 cmake --install "$build/vorm" >/dev/null
 
@@ -149,8 +158,9 @@ expected_out=$src/examples/c/two_jobs_frozen.gjf
   "$src/examples/c/freeze_heavy_atoms.c" "${libs[@]}" -o "$work/example_c"
 env -u LD_LIBRARY_PATH "$work/example_c" "$src/examples/c/two_jobs.gjf" "$work/example_c.gjf"
 cmp "$work/example_c.gjf" "$expected_out" || fail "C example wrote an unexpected file"
-python3 "$src/examples/python/freeze_heavy_atoms.py" "$src/examples/c/two_jobs.gjf" \
-  "$work/example_python.gjf" --library "$libdir/libvorm.so"
+pysite=$prefix/lib/python3/dist-packages
+PYTHONPATH=$pysite "$python" "$src/examples/python/freeze_heavy_atoms.py" \
+  "$src/examples/c/two_jobs.gjf" "$work/example_python.gjf"
 cmp "$work/example_python.gjf" "$expected_out" || fail "Python example wrote an unexpected file"
 
 step "installed kintrel finds keyword.yaml from another working directory"
@@ -228,5 +238,40 @@ for example in "${profile_examples[@]}"; do
   [ "$printed" = "$readme_table" ] || fail "README example printed another table: $example
 $printed"
 done
+
+step "Python package installed under the prefix"
+for f in __init__.py _ase.py _vorm.pyi py.typed; do
+  [ -f "$pysite/vorm/$f" ] || fail "lib/python3/dist-packages/vorm/$f not installed"
+done
+module=$(find "$pysite/vorm" -name '_vorm*.so')
+[ -n "$module" ] || fail "the compiled module vorm._vorm is not installed"
+if ldd "$module" | grep -q 'libvorm'; then fail "vorm._vorm needs libvorm.so"; fi
+found=$(cd "$elsewhere" && PYTHONPATH=$pysite "$python" -c 'import vorm; print(vorm.__file__)')
+[ "$found" = "$pysite/vorm/__init__.py" ] || fail "python3 imported vorm from $found"
+# Where the package goes for the prefixes Debian's python3 searches without PYTHONPATH.
+for system_prefix in /usr /usr/local; do
+  cmake -S "$src" -B "$build/prefix_probe" -G Ninja -DVORM_BUILD_TESTS=OFF -DVORM_BUILD_PYTHON=ON \
+    -DPython3_EXECUTABLE="$python" -DCMAKE_INSTALL_PREFIX="$system_prefix" \
+    -UVORM_PYTHON_INSTALL_DIR >/dev/null
+  dir=$(sed -n 's/^VORM_PYTHON_INSTALL_DIR:STRING=//p' "$build/prefix_probe/CMakeCache.txt")
+  "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$system_prefix/$dir" \
+    || fail "for the prefix $system_prefix the package would go to $system_prefix/$dir, not on $python's path"
+done
+(cd "$work" && PYTHONPATH=$pysite VORM_SOURCE_DIR=$src VORM_KINTREL=$prefix/bin/kintrel \
+  "$python" -m pytest -q -p no:cacheprovider "$src/tests/python") \
+  || fail "the Python tests failed on the installed package"
+
+step "pip install from the source tree into a venv, offline"
+"$python" -m venv --system-site-packages "$work/venv"
+PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 "$work/venv/bin/pip" install -q \
+  --no-build-isolation "$src" || fail "pip install of the source tree failed"
+found=$(cd "$work" && "$work/venv/bin/python" -c 'import vorm; print(vorm.__file__)')
+case $found in
+  "$work/venv/"*) ;;
+  *) fail "the venv imported vorm from $found" ;;
+esac
+(cd "$work" && VORM_SOURCE_DIR=$src VORM_KINTREL=$prefix/bin/kintrel \
+  "$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$src/tests/python") \
+  || fail "the Python tests failed on the package pip installed"
 
 echo "-- package checks passed"

@@ -1,0 +1,190 @@
+// vorm.GaussianOutput and vorm.read_gaussian_output over the Gaussian output reader.
+#include <pybind11/stl.h>
+
+#include <cmath>  // for std::isfinite
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "g16/log/log_reader.hpp"
+#include "g16/log/profile_points.hpp"
+#include "python/bindings/bindings.hpp"
+#include "xyz/xyz_reader.hpp"
+#include "xyz/xyz_writer.hpp"
+
+namespace vorm::python {
+
+namespace {
+
+namespace log = g16::log;
+
+/// An output file: every job as read, and its geometries counted over all jobs in printed
+/// order, as kintrel's --frame counts them.
+struct GaussianOutput {
+  log::LogData data;
+  std::vector<std::pair<std::size_t, std::size_t>> geometries;  ///< (job, frame)
+
+  const log::LogFrame& frame(std::size_t g) const {
+    return data.jobs[geometries[g].first].frames[geometries[g].second];
+  }
+
+  /// The geometry `index` counts, from the end when negative. Raises IndexError outside.
+  std::size_t geometry(long long index) const {
+    const auto n = static_cast<long long>(geometries.size());
+    const long long resolved = index < 0 ? index + n : index;
+    if (resolved < 0 || resolved >= n) {
+      throw py::index_error("geometry index " + std::to_string(index) +
+                            " out of range (the output has " + std::to_string(geometries.size()) +
+                            (geometries.size() == 1 ? " geometry)" : " geometries)"));
+    }
+    return static_cast<std::size_t>(resolved);
+  }
+
+  template <class Value>
+  py::array_t<double> per_geometry(Value value) const {
+    py::array_t<double> array(static_cast<py::ssize_t>(geometries.size()));
+    auto out = array.mutable_unchecked<1>();
+    for (std::size_t g = 0; g < geometries.size(); ++g) {
+      out(static_cast<py::ssize_t>(g)) = value(frame(g));
+    }
+    return array;
+  }
+};
+
+GaussianOutput read_gaussian_output(const py::object& path) {
+  GaussianOutput output;
+  output.data = log::parse_log_file(path_text(path));
+  for (std::size_t j = 0; j < output.data.jobs.size(); ++j) {
+    for (std::size_t f = 0; f < output.data.jobs[j].frames.size(); ++f) {
+      output.geometries.emplace_back(j, f);
+    }
+  }
+  return output;
+}
+
+/// A geometry as an XYZ frame: its job's element symbols, and a comment line with its energy
+/// and convergence values in the form the XYZ reader reads back ("E=-76.0107 MaxF=0.00012");
+/// an empty comment without an energy.
+xyz::XyzFrame frame_of(const GaussianOutput& output, long long index) {
+  const std::size_t g = output.geometry(index);
+  const log::LogJob& job = output.data.jobs[output.geometries[g].first];
+  xyz::XyzFrame frame;
+  frame.geometry = log::to_geometry(job, output.geometries[g].second);
+  const log::LogFrame& printed = output.frame(g);
+  if (std::isfinite(printed.energy)) {
+    frame.optInfo.energy = printed.energy;
+    frame.optInfo.hasData = true;
+    if (printed.convergence) {
+      frame.optInfo.maxForce = printed.convergence->max_force.value;
+      frame.optInfo.rmsForce = printed.convergence->rms_force.value;
+      frame.optInfo.maxDisplacement = printed.convergence->max_displacement.value;
+      frame.optInfo.rmsDisplacement = printed.convergence->rms_displacement.value;
+    }
+    frame.comment = xyz::frameComment(frame, false);
+  }
+  return frame;
+}
+
+}  // namespace
+
+void bind_gaussian_output(py::module_& m) {
+  py::class_<GaussianOutput>(
+      m, "GaussianOutput",
+      R"doc(What a Gaussian 09/16 output file holds: every printed geometry (of all its jobs, in printed order), with energies and convergence.
+
+Energies are in Hartree, positions in Angstrom.)doc")
+      .def_property_readonly(
+          "symbols",
+          [](const GaussianOutput& o) {
+            if (!o.geometries.empty()) return o.data.jobs[o.geometries.front().first].elements;
+            return o.data.jobs.empty() ? std::vector<std::string>() : o.data.jobs.front().elements;
+          },
+          "The element symbols of the atoms (of the first job with a geometry): \"Bq\" for a "
+          "ghost atom, \"X\" for a dummy atom.")
+      .def_property_readonly(
+          "geometries",
+          [](const GaussianOutput& o) {
+            py::list list;
+            for (std::size_t g = 0; g < o.geometries.size(); ++g) {
+              const auto& positions = o.frame(g).positions;
+              list.append(positions_array(positions.size(), [&positions](std::size_t i) {
+                return Position{positions[i][0], positions[i][1], positions[i][2]};
+              }));
+            }
+            return list;
+          },
+          "Every printed geometry, a list of read-only float64 arrays of shape (n, 3).")
+      .def_property_readonly(
+          "scf_energies",
+          [](const GaussianOutput& o) {
+            return o.per_geometry([](const log::LogFrame& f) { return f.scf_energy; });
+          },
+          "The last SCF energy of each geometry, float64 array aligned with geometries; nan where "
+          "none was printed.")
+      .def_property_readonly(
+          "energies",
+          [](const GaussianOutput& o) {
+            return o.per_geometry([](const log::LogFrame& f) { return f.energy; });
+          },
+          "The energy of each geometry: the ONIOM extrapolated energy, else the MP2 energy, else "
+          "the SCF energy; float64 array aligned with geometries, nan where none.")
+      .def_property_readonly(
+          "converged",
+          [](const GaussianOutput& o) {
+            std::vector<bool> converged(o.geometries.size());
+            for (std::size_t g = 0; g < o.geometries.size(); ++g) {
+              converged[g] = o.frame(g).optimization_completed;
+            }
+            return converged;
+          },
+          "For each geometry, whether an optimisation completed there (\"Optimization "
+          "completed\" or \"Stationary point found\").")
+      .def_property_readonly(
+          "scan_points",
+          [](const GaussianOutput& o) {
+            // Geometries are counted over all jobs; each scanning job gives its points.
+            std::vector<std::size_t> points;
+            std::size_t first = 0;
+            for (const log::LogJob& job : o.data.jobs) {
+              if (job.scan != log::ScanKind::kNone) {
+                for (const log::ProfilePoint& point : log::profile_points(job)) {
+                  points.push_back(first + point.frame);
+                }
+              }
+              first += job.frames.size();
+            }
+            return points;
+          },
+          "Indices into geometries of the scan points, in order: of a relaxed scan the last "
+          "geometry with an energy of each point's optimisation, of an unrelaxed scan every "
+          "computed geometry, as kintrel-profile takes them; empty for a file without a scan.")
+      .def_property_readonly(
+          "normal_termination",
+          [](const GaussianOutput& o) {
+            if (o.data.jobs.empty()) return false;
+            for (const log::LogJob& job : o.data.jobs) {
+              if (job.termination != log::Termination::kNormal) return false;
+            }
+            return true;
+          },
+          "True when every job of the file ended with \"Normal termination\".")
+      .def("frame", &frame_of, py::arg("index") = -1,
+           "Geometry index (default: the last; negative counts from the end) as an XyzFrame "
+           "whose comment line gives its energy and convergence values (\"E=-76.0107 "
+           "MaxF=0.00012\").")
+      .def("__len__", [](const GaussianOutput& o) { return o.geometries.size(); })
+      .def("__repr__", [](const GaussianOutput& o) {
+        return "GaussianOutput(" + std::to_string(o.data.jobs.size()) + " jobs, " +
+               std::to_string(o.geometries.size()) + " geometries)";
+      });
+
+  m.def("read_gaussian_output", &read_gaussian_output, py::arg("path"),
+        R"doc(Reads a Gaussian 09/16 output file (.log, .out, also gzip-compressed).
+
+A file cut off while Gaussian still writes it gives what was complete before the cut. Raises
+vorm.Error with the reader's message ("Cannot open file: PATH", "Not Gaussian output: PATH",
+"Malformed geometry at line N of PATH: ...").)doc");
+}
+
+}  // namespace vorm::python

@@ -1,0 +1,195 @@
+// vorm.gic_scan, vorm.ScanBlock and GaussianInput.add_gic_scan over the library's scan engine.
+#include <pybind11/stl.h>
+
+#include <cmath>  // for std::isnan
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "g16/gjf/gjf_editor.hpp"
+#include "python/bindings/bindings.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/gic_job.hpp"
+#include "scan/gic_scan.hpp"
+#include "scan/scan_preview.hpp"
+#include "scan/structure.hpp"
+#include "xyz/xyz_reader.hpp"
+
+namespace vorm::python {
+
+namespace {
+
+namespace gjf = g16::gjf;
+
+/// The scan engine reports what it refuses as std::runtime_error with kintrel's words; they
+/// reach Python as vorm.Error.
+template <class Call>
+auto scan_call(Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const Error&) {
+    throw;
+  } catch (const std::runtime_error& failure) {
+    throw Error(failure.what());
+  }
+}
+
+/// Specifications in kintrel's syntax: one string or several.
+std::vector<scan::ScanSpec> scan_specs(const py::handle& specs) {
+  std::vector<std::string> texts;
+  if (py::isinstance<py::str>(specs)) {
+    texts.push_back(specs.cast<std::string>());
+  } else {
+    for (const py::handle spec : specs) {
+      if (!py::isinstance<py::str>(spec)) {
+        throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
+                             py::repr(spec).cast<std::string>());
+      }
+      texts.push_back(spec.cast<std::string>());
+    }
+  }
+  return scan_call([&texts] { return scan::parse_scan_specs(texts); });
+}
+
+/// kintrel's --primary counts from 1, the library from 0; anything below 1 is out of range.
+int primary_index(int primary) { return primary >= 1 ? primary - 1 : -1; }
+
+scan::StepUnits step_units(const std::string& units) {
+  return scan_call([&units] { return scan::parse_step_units(units); });
+}
+
+/// The structure a scan starts from: a file kintrel reads (geometry `frame` of an output or
+/// an XYZ file), a GaussianInput or an XyzFrame.
+scan::Structure structure_of(const py::handle& structure, std::optional<int> frame) {
+  if (py::isinstance<gjf::GJFEditor>(structure)) {
+    const gjf::GJFEditor& job = structure.cast<const gjf::GJFEditor&>();
+    return scan_call([&job] { return scan::structure_from_job(job.get_data(), "memory"); });
+  }
+  if (py::isinstance<xyz::XyzFrame>(structure)) {
+    const xyz::XyzFrame& xyz_frame = structure.cast<const xyz::XyzFrame&>();
+    return scan_call(
+        [&xyz_frame] { return scan::structure_from_atoms(xyz_frame.geometry.getAtoms()); });
+  }
+  const std::string path = path_text(structure);
+  return scan_call([&path, frame] { return scan::read_structure(path, frame); });
+}
+
+scan::GicScan gic_scan(const py::object& structure, const py::object& specs, int steps, int primary,
+                       std::optional<int> frame, const std::string& units) {
+  const std::vector<scan::ScanSpec> parsed = scan_specs(specs);
+  const scan::StepUnits block_units = step_units(units);
+  const int index = primary_index(primary);
+  // The request is checked before any file is read, as kintrel checks it.
+  scan_call([&parsed, steps, index] {
+    scan::check_scan_request(parsed.size(), steps, index);
+    return 0;
+  });
+  scan::Structure start = structure_of(structure, frame);
+  // The route of a job matters when the job is to run the scan; an output's has run.
+  std::vector<std::string> warnings;
+  if (start.job && start.source != scan::StructureSource::kGaussianOutput) {
+    warnings = scan::relaxed_scan_problems(start.job->control.route_section);
+  }
+  scan::GicScan planned = scan_call([&] {
+    return scan::make_gic_scan(std::move(start.atoms), parsed, steps, index, block_units);
+  });
+  for (std::string& warning : planned.warnings) warnings.push_back(std::move(warning));
+  planned.warnings = std::move(warnings);
+  return planned;
+}
+
+py::list table_rows(const scan::GicScan& planned) {
+  py::list rows;
+  for (const scan::TableRow& row : scan::table_rows(planned.coordinates, planned.steps)) {
+    py::dict entry;
+    entry["name"] = row.name;
+    entry["variable"] = row.variable;
+    entry["current"] = row.current;
+    entry["equilibrium"] = std::isnan(row.equilibrium) ? py::object(py::none())
+                                                       : py::object(py::float_(row.equilibrium));
+    entry["target"] = row.target;
+    entry["source"] = row.source;
+    rows.append(std::move(entry));
+  }
+  return rows;
+}
+
+}  // namespace
+
+void bind_scan(py::module_& m) {
+  py::class_<scan::GicScan>(
+      m, "ScanBlock",
+      R"doc(A relaxed scan planned on a structure, as kintrel plans it: the GIC block, the table of its coordinates, its warnings and the preview trajectory.)doc")
+      .def_property_readonly(
+          "text", [](const scan::GicScan& s) { return s.block; },
+          "The GIC block exactly as kintrel prints it, every line ended by a line feed.")
+      .def_property_readonly(
+          "rows", &table_rows,
+          "One dict per coordinate, in order, with the columns of kintrel's --show-table: "
+          "name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of "
+          "a bond; None for angles and dihedrals), target (Angstrom or degrees) and source "
+          "('explicit' or 'auto').")
+      .def_property_readonly(
+          "table",
+          [](const scan::GicScan& s) {
+            return scan::format_table(s.coordinates, s.primary, s.steps);
+          },
+          "The table as kintrel --show-table prints it.")
+      .def_property_readonly(
+          "warnings", [](const scan::GicScan& s) { return s.warnings; },
+          "What looks wrong but need not be, one sentence each, as kintrel warns (without its "
+          "'kintrel: warning: ' prefix).")
+      .def_property_readonly(
+          "steps", [](const scan::GicScan& s) { return s.steps; }, "The number of scan steps.")
+      .def_property_readonly(
+          "primary", [](const scan::GicScan& s) { return s.primary + 1; },
+          "The primary coordinate, counted from 1 as kintrel's --primary.")
+      .def(
+          "preview",
+          [](const scan::GicScan& s, const py::object& path) {
+            const std::string file = path_text(path);
+            scan_call([&s, &file] {
+              scan::save_preview(s, file);
+              return 0;
+            });
+          },
+          py::arg("path"),
+          "Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point "
+          "with the scanned coordinates set, nothing relaxed.")
+      .def("__repr__", [](const scan::GicScan& s) {
+        return "ScanBlock(" + std::to_string(s.coordinates.size()) + " coordinates, " +
+               std::to_string(s.steps) + " steps)";
+      });
+
+  m.def("gic_scan", &gic_scan, py::arg("structure"), py::arg("specs"), py::arg("steps") = 10,
+        py::arg("primary") = 1, py::kw_only(), py::arg("frame") = py::none(),
+        py::arg("step_units") = "bohr",
+        R"doc(Plans a relaxed scan as kintrel does and returns its ScanBlock.
+
+structure is a path kintrel reads (.gjf, .com, .xyz, .log, .out), a GaussianInput or an
+XyzFrame; specs are kintrel's specifications ("4-58=1.2", "59-20", "1-2-3-4=-60"), one string
+or several; primary counts from 1. frame picks the geometry of an output (default: the last)
+or the frame of an XYZ file (default: the first), 1-based, negative from the end;
+step_units is "bohr" or "angstrom". Raises vorm.Error with kintrel's message.)doc");
+
+  auto input = py::reinterpret_borrow<py::class_<gjf::GJFEditor>>(m.attr("GaussianInput"));
+  input.def(
+      "add_gic_scan",
+      [](gjf::GJFEditor& job, const py::object& specs, int steps, int primary,
+         const std::string& units) {
+        const std::vector<scan::ScanSpec> parsed = scan_specs(specs);
+        const scan::StepUnits block_units = step_units(units);
+        return scan_call([&] {
+          return scan::add_gic_scan(job, parsed, steps, primary_index(primary), block_units);
+        });
+      },
+      py::arg("specs"), py::arg("steps") = 10, py::arg("primary") = 1, py::kw_only(),
+      py::arg("step_units") = "bohr",
+      "Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in "
+      "the route, the GIC block where Gaussian reads coordinate modifications) and returns its "
+      "ScanBlock; the job is unchanged when the scan cannot be built.");
+}
+
+}  // namespace vorm::python

@@ -1,0 +1,156 @@
+// vorm.XyzFrame, vorm.read_xyz and vorm.write_xyz over the XYZ reader and writer.
+#include <pybind11/stl.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "g16/log/geometry.hpp"
+#include "python/bindings/bindings.hpp"
+#include "xyz/xyz_reader.hpp"
+#include "xyz/xyz_writer.hpp"
+
+namespace vorm::python {
+
+namespace {
+
+using xyz::XyzFrame;
+
+void set_positions(XyzFrame& frame, const py::handle& value) {
+  auto& atoms = frame.geometry.getAtoms();
+  const std::vector<Position> rows = positions_from(value, atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    atoms[i].x = rows[i][0];
+    atoms[i].y = rows[i][1];
+    atoms[i].z = rows[i][2];
+  }
+}
+
+// The comment is the one record of energy, charge and multiplicity: they are read from it
+// whenever they are asked for, as the reader reads them, so that a frame written and read
+// back tells the same.
+void set_comment(XyzFrame& frame, std::string comment) {
+  check_one_line(comment, "an XYZ comment");
+  frame.comment = std::move(comment);
+}
+
+XyzFrame make_frame(const std::vector<std::string>& symbols, const py::handle& positions,
+                    std::string comment) {
+  check_symbols(symbols);
+  XyzFrame frame;
+  auto& atoms = frame.geometry.getAtoms();
+  atoms.resize(symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) atoms[i].symbol = symbols[i];
+  set_positions(frame, positions);
+  set_comment(frame, std::move(comment));
+  return frame;
+}
+
+std::vector<XyzFrame> read_xyz(const py::object& path) {
+  xyz::ParseResult result = xyz::parseFile(path_text(path));
+  if (!result.is_valid()) throw Error(result.errorMessage);
+  return std::move(result.frames);
+}
+
+void write_xyz(const py::object& path, const py::object& frames) {
+  const std::string file = path_text(path);
+  std::string text;
+  const auto append = [&text](const XyzFrame& frame) {
+    text += xyz::toXyzString(frame.geometry, frame.comment);
+  };
+  if (py::isinstance<XyzFrame>(frames)) {
+    append(frames.cast<const XyzFrame&>());
+  } else {
+    for (const py::handle item : frames) {
+      if (!py::isinstance<XyzFrame>(item)) {
+        throw py::type_error("write_xyz takes XyzFrame objects, got " +
+                             py::str(py::type::of(item).attr("__name__")).cast<std::string>());
+      }
+      append(item.cast<const XyzFrame&>());
+    }
+  }
+  write_file(file, text);
+}
+
+}  // namespace
+
+void bind_xyz(py::module_& m) {
+  py::class_<XyzFrame>(
+      m, "XyzFrame",
+      R"doc(One frame of an XYZ file: element symbols, positions in Angstrom and the comment line.
+
+Energy, charge and multiplicity are read from the comment line, as the XYZ reader reads
+them ("E=-76.02 MaxF=0.0012", "0 1", "charge=-1 mult=2"); set the comment to change them.)doc")
+      .def(py::init(&make_frame), py::arg("symbols"), py::arg("positions"), py::arg("comment") = "",
+           "A frame of the given atoms; positions has shape (len(symbols), 3).")
+      .def_property_readonly(
+          "symbols",
+          [](const XyzFrame& f) {
+            std::vector<std::string> symbols;
+            symbols.reserve(f.geometry.getAtomCount());
+            for (const auto& atom : f.geometry.getAtoms()) symbols.push_back(atom.symbol);
+            return symbols;
+          },
+          "Element symbols, one per atom, as in the file.")
+      .def_property(
+          "positions",
+          [](const XyzFrame& f) {
+            const auto& atoms = f.geometry.getAtoms();
+            return positions_array(atoms.size(), [&atoms](std::size_t i) {
+              return Position{atoms[i].x, atoms[i].y, atoms[i].z};
+            });
+          },
+          &set_positions,
+          "Positions in Angstrom, a read-only float64 array of shape (n, 3); assign a whole "
+          "array of that shape to change them.")
+      .def_property(
+          "comment", [](const XyzFrame& f) { return f.comment; }, &set_comment,
+          "The comment line (the second line of the frame), without its line end.")
+      .def_property_readonly(
+          "energy",
+          [](const XyzFrame& f) -> std::optional<double> {
+            const xyz::OptimizationInfo info = xyz::parseOptimizationInfo(f.comment);
+            if (!info.hasData) return std::nullopt;
+            return info.energy;
+          },
+          "The energy the comment line gives (E=...), in the units written there; None when "
+          "it gives none.")
+      .def_property_readonly(
+          "charge",
+          [](const XyzFrame& f) -> std::optional<int> {
+            const xyz::ChargeMultiplicityInfo info = xyz::parseChargeMultiplicity(f.comment);
+            if (!info.hasCharge) return std::nullopt;
+            return info.charge;
+          },
+          "The charge the comment line gives; None when it gives none.")
+      .def_property_readonly(
+          "multiplicity",
+          [](const XyzFrame& f) -> std::optional<int> {
+            const xyz::ChargeMultiplicityInfo info = xyz::parseChargeMultiplicity(f.comment);
+            if (!info.hasMultiplicity) return std::nullopt;
+            return info.multiplicity;
+          },
+          "The spin multiplicity the comment line gives; None when it gives none.")
+      .def("__len__", [](const XyzFrame& f) { return f.geometry.getAtomCount(); })
+      .def("__repr__", [](const XyzFrame& f) {
+        return "XyzFrame(" + std::to_string(f.geometry.getAtomCount()) +
+               " atoms, comment=" + py::repr(py::str(f.comment)).cast<std::string>() + ")";
+      });
+
+  m.def(
+      "read_xyz", &read_xyz, py::arg("path"),
+      R"doc(Every frame of an XYZ file (also a bare list of atom lines, or element, x, y, z, charge lines).
+
+Raises vorm.Error with the reader's message ("Failed to open file: PATH", "Empty content",
+"Failed to parse any valid frames").)doc");
+  m.def(
+      "write_xyz", &write_xyz, py::arg("path"), py::arg("frames"),
+      R"doc(Writes frames (a list of XyzFrame, or one) to path as XYZ: the atom count, the comment line as it stands, and one line per atom with six decimals.
+
+Raises vorm.Error "Cannot create file: PATH" or "Cannot write file: PATH"; an existing file is
+kept as it was when writing fails.)doc");
+}
+
+}  // namespace vorm::python

@@ -1,0 +1,36 @@
+// The compiled part of the Python package: vorm._vorm, re-exported by vorm/__init__.py.
+#include <pybind11/pybind11.h>
+
+#include <exception>
+
+#include "g16/gjf/gjf_data.hpp"
+#include "g16/log/log_reader.hpp"
+#include "python/bindings/bindings.hpp"
+
+PYBIND11_MODULE(_vorm, m) {
+  namespace py = pybind11;
+  namespace vp = vorm::python;
+  m.doc() = "Compiled part of the vorm package; import vorm instead.";
+  m.attr("__version__") = VORM_VERSION;
+
+  static const py::exception<vp::Error>& error =
+      py::register_exception<vp::Error>(m, "Error", PyExc_ValueError);
+  error.attr("__module__") = "vorm";
+  error.doc() =
+      "A failure that vorm or kintrel reports (unreadable file, invalid input, a scan that "
+      "cannot be built); str(error) is its message, word for word.";
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const vorm::g16::gjf::GJFParseException& e) {
+      PyErr_SetString(error.ptr(), e.what());
+    } catch (const vorm::g16::log::LogParseException& e) {
+      PyErr_SetString(error.ptr(), e.what());
+    }
+  });
+
+  vp::bind_xyz(m);
+  vp::bind_gaussian_input(m);
+  vp::bind_gaussian_output(m);
+  vp::bind_scan(m);
+}

@@ -1,0 +1,54 @@
+"""Gaussian 16 inputs and outputs, XYZ files and kintrel's relaxed scans, from Python.
+
+Reading and writing::
+
+    frames = vorm.read_xyz("path.xyz")                 # list of XyzFrame
+    job = vorm.GaussianInput.read("ts.gjf")            # the first job of the file
+    job.positions                                      # numpy array (n, 3), Angstrom
+    out = vorm.read_gaussian_output("scan.log")        # geometries, energies, convergence
+
+A relaxed scan as kintrel builds it::
+
+    block = vorm.gic_scan("ts.gjf", ["4-58=1.2", "59-20"], steps=19)
+    print(block.text)                                  # kintrel's GIC block
+    job.add_gic_scan(["4-58=1.2", "59-20"], steps=19)  # what kintrel's --gjf-out writes
+    job.write("ts_gic.gjf")
+
+Atom indices of methods are 0-based; scan specifications ("4-58") keep kintrel's 1-based atom
+numbers. Failures that vorm or kintrel report raise vorm.Error (a ValueError) with their
+message word for word. With ASE installed, vorm.to_ase and vorm.from_ase convert structures.
+"""
+
+from ._ase import from_ase, to_ase
+from ._vorm import (
+    Error,
+    GaussianInput,
+    GaussianOutput,
+    ScanBlock,
+    XyzFrame,
+    __version__,
+    gic_scan,
+    read_gaussian_output,
+    read_xyz,
+    write_xyz,
+)
+
+__all__ = [
+    "Error",
+    "GaussianInput",
+    "GaussianOutput",
+    "ScanBlock",
+    "XyzFrame",
+    "__version__",
+    "from_ase",
+    "gic_scan",
+    "read_gaussian_output",
+    "read_xyz",
+    "to_ase",
+    "write_xyz",
+]
+
+# The classes print and pickle-name themselves as vorm.X, where users find them.
+for _cls in (GaussianInput, GaussianOutput, ScanBlock, XyzFrame):
+    _cls.__module__ = __name__
+del _cls

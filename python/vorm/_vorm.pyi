@@ -1,0 +1,239 @@
+"""Compiled part of the vorm package; import vorm instead."""
+
+import os
+from collections.abc import Iterable, Sequence
+from typing import Union
+
+import numpy as np
+import numpy.typing as npt
+
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+_Positions = npt.ArrayLike
+_Indices = Union[int, Iterable[int]]
+
+__version__: str
+
+class Error(ValueError):
+    """A failure that vorm or kintrel reports (unreadable file, invalid input, a scan that cannot be built); str(error) is its message, word for word."""
+
+class XyzFrame:
+    """One frame of an XYZ file: element symbols, positions in Angstrom and the comment line.
+
+    Energy, charge and multiplicity are read from the comment line, as the XYZ reader reads
+    them ("E=-76.02 MaxF=0.0012", "0 1", "charge=-1 mult=2"); set the comment to change them."""
+
+    def __init__(self, symbols: Sequence[str], positions: _Positions, comment: str = "") -> None:
+        """A frame of the given atoms; positions has shape (len(symbols), 3)."""
+    @property
+    def symbols(self) -> list[str]:
+        """Element symbols, one per atom, as in the file."""
+    @property
+    def positions(self) -> npt.NDArray[np.float64]:
+        """Positions in Angstrom, a read-only float64 array of shape (n, 3); assign a whole array of that shape to change them."""
+    @positions.setter
+    def positions(self, value: _Positions) -> None: ...
+    @property
+    def comment(self) -> str:
+        """The comment line (the second line of the frame), without its line end."""
+    @comment.setter
+    def comment(self, value: str) -> None: ...
+    @property
+    def energy(self) -> float | None:
+        """The energy the comment line gives (E=...), in the units written there; None when it gives none."""
+    @property
+    def charge(self) -> int | None:
+        """The charge the comment line gives; None when it gives none."""
+    @property
+    def multiplicity(self) -> int | None:
+        """The spin multiplicity the comment line gives; None when it gives none."""
+    def __len__(self) -> int: ...
+
+def read_xyz(path: _Path) -> list[XyzFrame]:
+    """Every frame of an XYZ file (also a bare list of atom lines, or element, x, y, z, charge lines).
+
+    Raises vorm.Error with the reader's message ("Failed to open file: PATH", "Empty content",
+    "Failed to parse any valid frames")."""
+
+def write_xyz(path: _Path, frames: XyzFrame | Iterable[XyzFrame]) -> None:
+    """Writes frames (a list of XyzFrame, or one) to path as XYZ: the atom count, the comment line as it stands, and one line per atom with six decimals.
+
+    Raises vorm.Error "Cannot create file: PATH" or "Cannot write file: PATH"; an existing file is
+    kept as it was when writing fails."""
+
+class GaussianInput:
+    """One Gaussian input job: link 0 lines, route, title, charge and multiplicity, atoms and the extra input sections after the molecule.
+
+    Atom indices are 0-based and may count from the end (-1 is the last atom), as Python
+    indexes lists. Failures of the parser and writer raise vorm.Error with their message."""
+
+    def __init__(
+        self,
+        symbols: Sequence[str],
+        positions: _Positions,
+        *,
+        route: str | Sequence[str] = "#p opt b3lyp/6-31g(d)",
+        title: str | None = None,
+        charge: int = 0,
+        multiplicity: int = 1,
+    ) -> None:
+        """A new job of the given atoms (positions in Angstrom, shape (len(symbols), 3)). The route is a line starting with '#' or a list of its words; the title defaults to the formula in Hill order ("C2H6O")."""
+    @staticmethod
+    def read(path: _Path) -> GaussianInput:
+        """The first job of a Gaussian input file (.gjf, .com)."""
+    @staticmethod
+    def read_all(path: _Path) -> list[GaussianInput]:
+        """Every job of a Gaussian input file, in order (jobs joined by --Link1--)."""
+    @staticmethod
+    def from_string(text: str) -> GaussianInput:
+        """The first job of Gaussian input text."""
+    @staticmethod
+    def write_all(path: _Path, jobs: Sequence[GaussianInput]) -> None:
+        """Writes several jobs to one file, joined by --Link1-- lines."""
+    def to_string(self) -> str:
+        """The job as Gaussian input text, every line ended by a line feed."""
+    def write(self, path: _Path) -> None:
+        """Writes the job to path; an existing file is kept as it was when writing fails."""
+    @property
+    def link0(self) -> list[str]:
+        """The link 0 lines ("%chk=scan.chk", "%nproc=8") in the order the job writes them; assigning a list replaces them all."""
+    @link0.setter
+    def link0(self, value: Sequence[str]) -> None: ...
+    @property
+    def route(self) -> list[str]:
+        """The route as a list of words, the first starting with '#'; assign a route line or a list of words."""
+    @route.setter
+    def route(self, value: str | Sequence[str]) -> None: ...
+    @property
+    def title(self) -> str:
+        """The title section (its lines joined by line feeds)."""
+    @title.setter
+    def title(self, value: str) -> None: ...
+    @property
+    def charge(self) -> int:
+        """The total charge."""
+    @charge.setter
+    def charge(self, value: int) -> None: ...
+    @property
+    def multiplicity(self) -> int:
+        """The spin multiplicity (2S+1)."""
+    @multiplicity.setter
+    def multiplicity(self, value: int) -> None: ...
+    @property
+    def symbols(self) -> list[str]:
+        """The element of each atom as written in its label ("C" for "C-CT-0.1")."""
+    @property
+    def positions(self) -> npt.NDArray[np.float64]:
+        """Positions in Angstrom, a read-only float64 array of shape (n, 3); assigning an array of another shape raises ValueError."""
+    @positions.setter
+    def positions(self, value: _Positions) -> None: ...
+    @property
+    def sections(self) -> list[str]:
+        """The extra input sections after the molecule (connectivity, coordinate modifications, basis sets...), each without the blank line that ends it; the last may end with a line end, which is dropped from the others."""
+    @sections.setter
+    def sections(self, value: Sequence[str]) -> None: ...
+    @property
+    def freeze_codes(self) -> list[int | None]:
+        """The freeze code of each atom (0 optimised, -1 frozen), None where the atom line has none."""
+    @property
+    def layers(self) -> list[str | None]:
+        """The ONIOM layer of each atom ('H', 'M', 'L'), None where the atom line has none."""
+    def add_route_keyword(self, word: str) -> None:
+        """Appends a word to the route ("freq", "scrf=(smd,solvent=water)")."""
+    def freeze(self, indices: _Indices, value: int = -1) -> None:
+        """Sets the freeze code of the atoms at indices (an index or several): -1 holds them fixed in an optimisation, 0 lets them move."""
+    def set_layer(self, indices: _Indices, layer: str) -> None:
+        """Puts the atoms at indices (an index or several) into the ONIOM layer 'H', 'M' or 'L'; every atom without a layer then goes into 'L'."""
+    def remove_atom(self, index: int) -> None:
+        """Removes one atom. With geom=connectivity in the route, the bonds of the connectivity section are renumbered and those of the atom dropped; other sections that name atom numbers (coordinate modifications) are left as they are."""
+    def add_gic_scan(
+        self,
+        specs: str | Iterable[str],
+        steps: int = 10,
+        primary: int = 1,
+        *,
+        step_units: str = "bohr",
+    ) -> ScanBlock:
+        """Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in the route, the GIC block where Gaussian reads coordinate modifications) and returns its ScanBlock; the job is unchanged when the scan cannot be built."""
+    def copy(self) -> GaussianInput:
+        """An independent copy."""
+    def __copy__(self) -> GaussianInput: ...
+    def __deepcopy__(self, memo: dict) -> GaussianInput: ...
+    def __len__(self) -> int: ...
+
+class GaussianOutput:
+    """What a Gaussian 09/16 output file holds: every printed geometry (of all its jobs, in printed order), with energies and convergence.
+
+    Energies are in Hartree, positions in Angstrom."""
+
+    @property
+    def symbols(self) -> list[str]:
+        """The element symbols of the atoms (of the first job with a geometry): "Bq" for a ghost atom, "X" for a dummy atom."""
+    @property
+    def geometries(self) -> list[npt.NDArray[np.float64]]:
+        """Every printed geometry, a list of read-only float64 arrays of shape (n, 3)."""
+    @property
+    def scf_energies(self) -> npt.NDArray[np.float64]:
+        """The last SCF energy of each geometry, float64 array aligned with geometries; nan where none was printed."""
+    @property
+    def energies(self) -> npt.NDArray[np.float64]:
+        """The energy of each geometry: the ONIOM extrapolated energy, else the MP2 energy, else the SCF energy; float64 array aligned with geometries, nan where none."""
+    @property
+    def converged(self) -> list[bool]:
+        """For each geometry, whether an optimisation completed there ("Optimization completed" or "Stationary point found")."""
+    @property
+    def scan_points(self) -> list[int]:
+        """Indices into geometries of the scan points, in order: of a relaxed scan the last geometry with an energy of each point's optimisation, of an unrelaxed scan every computed geometry, as kintrel-profile takes them; empty for a file without a scan."""
+    @property
+    def normal_termination(self) -> bool:
+        """True when every job of the file ended with "Normal termination"."""
+    def frame(self, index: int = -1) -> XyzFrame:
+        """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012")."""
+    def __len__(self) -> int: ...
+
+def read_gaussian_output(path: _Path) -> GaussianOutput:
+    """Reads a Gaussian 09/16 output file (.log, .out, also gzip-compressed).
+
+    A file cut off while Gaussian still writes it gives what was complete before the cut. Raises
+    vorm.Error with the reader's message ("Cannot open file: PATH", "Not Gaussian output: PATH",
+    "Malformed geometry at line N of PATH: ...")."""
+
+class ScanBlock:
+    """A relaxed scan planned on a structure, as kintrel plans it: the GIC block, the table of its coordinates, its warnings and the preview trajectory."""
+
+    @property
+    def text(self) -> str:
+        """The GIC block exactly as kintrel prints it, every line ended by a line feed."""
+    @property
+    def rows(self) -> list[dict[str, str | float | None]]:
+        """One dict per coordinate, in order, with the columns of kintrel's --show-table: name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of a bond; None for angles and dihedrals), target (Angstrom or degrees) and source ('explicit' or 'auto')."""
+    @property
+    def table(self) -> str:
+        """The table as kintrel --show-table prints it."""
+    @property
+    def warnings(self) -> list[str]:
+        """What looks wrong but need not be, one sentence each, as kintrel warns (without its 'kintrel: warning: ' prefix)."""
+    @property
+    def steps(self) -> int:
+        """The number of scan steps."""
+    @property
+    def primary(self) -> int:
+        """The primary coordinate, counted from 1 as kintrel's --primary."""
+    def preview(self, path: _Path) -> None:
+        """Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point with the scanned coordinates set, nothing relaxed."""
+
+def gic_scan(
+    structure: _Path | GaussianInput | XyzFrame,
+    specs: str | Iterable[str],
+    steps: int = 10,
+    primary: int = 1,
+    *,
+    frame: int | None = None,
+    step_units: str = "bohr",
+) -> ScanBlock:
+    """Plans a relaxed scan as kintrel does and returns its ScanBlock.
+
+    structure is a path kintrel reads (.gjf, .com, .xyz, .log, .out), a GaussianInput or an
+    XyzFrame; specs are kintrel's specifications ("4-58=1.2", "59-20", "1-2-3-4=-60"), one string
+    or several; primary counts from 1. frame picks the geometry of an output (default: the last)
+    or the frame of an XYZ file (default: the first), 1-based, negative from the end;
+    step_units is "bohr" or "angstrom". Raises vorm.Error with kintrel's message."""

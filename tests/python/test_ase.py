@@ -1,0 +1,152 @@
+"""vorm.to_ase and vorm.from_ase; skipped where ASE is not installed, but for the message that
+says it is missing."""
+
+import builtins
+
+import numpy as np
+import pytest
+from conftest import EXAMPLES, FIXTURES
+
+import vorm
+
+WATER = """\
+#p hf/sto-3g opt
+
+water
+
+0 1
+O -1 0.0 0.0 0.1173
+H 0 0.0 0.7572 -0.4692
+H 0.0 -0.7572 -0.4692
+
+"""
+
+
+@pytest.fixture
+def ase():
+    return pytest.importorskip("ase")
+
+
+def test_xyz_frame_to_atoms_keeps_the_comment_values(ase):
+    frame = vorm.read_xyz(FIXTURES / "tool" / "hcn_opt_trajectory.xyz")[1]
+    atoms = vorm.to_ase(frame)
+    assert isinstance(atoms, ase.Atoms)
+    assert atoms.get_chemical_symbols() == ["H", "C", "N"]
+    np.testing.assert_array_equal(atoms.positions, frame.positions)
+    assert atoms.info == {
+        "comment": frame.comment, "energy": -93.4201111, "charge": 0, "multiplicity": 1,
+    }
+    bare = vorm.to_ase(vorm.XyzFrame(["O"], [[0, 0, 0]]))
+    assert bare.info == {"comment": ""}
+
+
+def test_gaussian_input_to_atoms_keeps_frozen_atoms_and_job_values(ase):
+    job = vorm.GaussianInput.from_string(WATER)
+    atoms = vorm.to_ase(job)
+    assert atoms.get_chemical_symbols() == ["O", "H", "H"]
+    np.testing.assert_array_equal(atoms.positions, job.positions)
+    assert atoms.info == {"title": "water", "charge": 0, "multiplicity": 1}
+    (constraint,) = atoms.constraints
+    assert isinstance(constraint, ase.constraints.FixAtoms)
+    assert constraint.get_indices().tolist() == [0]
+    assert not atoms.pbc.any()
+
+
+def test_labels_as_gaussian_reads_them(ase):
+    job = vorm.GaussianInput(["6", "C12", "cl", "Bq", "X"], np.eye(5, 3), title="labels")
+    assert vorm.to_ase(job).numbers.tolist() == [6, 6, 17, 0, 0]
+    with pytest.raises(ValueError) as raised:
+        vorm.to_ase(vorm.GaussianInput(["O", "Qq"], np.zeros((2, 3))))
+    assert str(raised.value) == "atom 1 has the symbol 'Qq', which names no element"
+
+
+def test_lattice_vectors_become_the_periodic_cell(ase):
+    job = vorm.GaussianInput(
+        ["C", "C", "Tv"], [[0, 0, 0], [1.42, 0, 0], [2.46, 0, 0]], title="chain"
+    )
+    job.freeze(1)
+    atoms = vorm.to_ase(job)
+    assert atoms.get_chemical_symbols() == ["C", "C"]
+    assert atoms.pbc.tolist() == [True, False, False]
+    np.testing.assert_array_equal(atoms.cell[0], [2.46, 0, 0])
+    assert atoms.constraints[0].get_indices().tolist() == [1]
+    back = vorm.from_ase(atoms, route="#p pbepbe/6-31g", title="chain")
+    assert back.symbols == ["C", "C", "Tv"]
+    np.testing.assert_array_equal(back.positions, job.positions)
+    assert back.freeze_codes == [None, -1, None]
+
+
+def test_gaussian_output_geometry_with_its_energy_in_ev(ase):
+    out = vorm.read_gaussian_output(FIXTURES / "g16_log" / "water_opt.log")
+    last = vorm.to_ase(out)
+    np.testing.assert_array_equal(last.positions, out.geometries[-1])
+    assert last.get_potential_energy() == pytest.approx(-76.4095288871 * ase.units.Hartree)
+    first = vorm.to_ase(out, index=0)
+    np.testing.assert_array_equal(first.positions, out.geometries[0])
+    assert first.info["energy"] == -76.4089533147  # the comment's, in Hartree
+    failed = vorm.read_gaussian_output(FIXTURES / "g16_log" / "hydroxide_error.log")
+    assert vorm.to_ase(failed).calc is None  # no energy was printed
+    with pytest.raises(IndexError):
+        vorm.to_ase(out, index=3)
+
+
+def test_from_ase_builds_a_job(ase):
+    molecule = ase.Atoms("OH2", positions=[[0, 0, 0.1173], [0, 0.7572, -0.4692], [0, -0.7572, -0.4692]])
+    job = vorm.from_ase(molecule)
+    assert job.route == ["#p", "opt", "b3lyp/6-31g(d)"]
+    assert (job.title, job.charge, job.multiplicity) == ("H2O", 0, 1)
+    assert job.symbols == ["O", "H", "H"]
+    np.testing.assert_array_equal(job.positions, molecule.positions)
+    assert job.freeze_codes == [None] * 3
+    cation = vorm.from_ase(
+        molecule, route=["#", "uhf/sto-3g"], title="water cation", charge=1, multiplicity=2
+    )
+    assert (cation.route, cation.title, cation.charge, cation.multiplicity) == (
+        ["#", "uhf/sto-3g"], "water cation", 1, 2,
+    )
+    molecule.set_constraint(ase.constraints.FixAtoms(indices=[0, 2]))
+    assert vorm.from_ase(molecule).freeze_codes == [-1, None, -1]
+    with pytest.raises(ValueError) as raised:
+        vorm.from_ase(molecule, route="opt")
+    assert str(raised.value) == "the route must start with '#', got 'opt'"
+
+
+def test_round_trip_through_ase(ase, tmp_path):
+    job = vorm.GaussianInput.read(EXAMPLES / "sn2_reactant.gjf")
+    again = vorm.from_ase(vorm.to_ase(job), route=job.route, title=job.title, charge=job.charge)
+    assert (again.symbols, again.route, again.title, again.charge) == (
+        job.symbols, job.route, job.title, job.charge,
+    )
+    np.testing.assert_array_equal(again.positions, job.positions)
+    # ASE's own Gaussian reader reads the written job as the same molecule.
+    gaussian = pytest.importorskip("ase.io.gaussian")
+    path = tmp_path / "job.com"
+    again.write(path)
+    with open(path) as handle:
+        read_back = gaussian.read_gaussian_in(handle)
+    np.testing.assert_allclose(read_back.positions, job.positions)
+
+
+def test_to_ase_refuses_other_objects(ase):
+    with pytest.raises(TypeError) as raised:
+        vorm.to_ase([1, 2])
+    assert str(raised.value) == "to_ase takes an XyzFrame, a GaussianInput or a GaussianOutput, got list"
+
+
+def test_without_ase_the_conversions_name_the_package(monkeypatch):
+    real_import = builtins.__import__
+
+    def no_ase(name, *args, **kwargs):
+        if name == "ase" or name.startswith("ase."):
+            raise ImportError(f"No module named {name!r}")
+        return real_import(name, *args, **kwargs)
+
+    monkeypatch.setattr(builtins, "__import__", no_ase)
+    message = (
+        "vorm.to_ase and vorm.from_ase need ASE, the Atomic Simulation Environment "
+        "(Python package 'ase'; Debian package python3-ase)"
+    )
+    for call in (lambda: vorm.to_ase(vorm.XyzFrame(["H"], [[0, 0, 0]])), lambda: vorm.from_ase(None)):
+        with pytest.raises(ImportError) as raised:
+            call()
+        assert str(raised.value) == message

@@ -1,0 +1,203 @@
+"""vorm.gic_scan, vorm.ScanBlock and GaussianInput.add_gic_scan against kintrel run on the same
+input: the block, the table, the warnings, the preview and the --gjf-out job, byte for byte,
+and kintrel's messages word for word."""
+
+import numpy as np
+import pytest
+from conftest import EXAMPLES, write
+
+import vorm
+
+# structure (in examples/), specifications, gic_scan's keywords, kintrel's options for them
+SCANS = [
+    ("four_atoms.xyz", ["1-2=1.4", "3-4"], {}, []),
+    ("ts.gjf", ["4-58=1.2", "59-20"], {"steps": 19}, ["--steps", "19"]),
+    ("hydrogen_peroxide.gjf", ["1-2-3-4=-60", "2-3=1.48"], {}, []),
+    ("sn2_reactant.gjf", ["2-1=1.8", "2-3=3.35"], {"steps": 8}, ["--steps", "8"]),
+    ("cluster.xyz", ["2-4=1.5", "6-7", "9-1=2.1"], {"primary": 3, "step_units": "angstrom"},
+     ["--primary", "3", "--step-units", "angstrom"]),
+    ("sn2_scan.log", ["2-1", "2-3=3.0"], {"frame": 4}, ["--frame", "4"]),
+    ("sn2_scan.log", ["1-2-4=100"], {"steps": 5}, ["--steps", "5"]),
+    # A warning: both coordinates are the same bond.
+    ("four_atoms.xyz", ["1-2=1.0", "2-1"], {}, []),
+]
+
+
+def scan_id(case):
+    return f"{case[0]}:{','.join(case[1])}"
+
+
+@pytest.mark.parametrize("name, specs, keywords, options", SCANS, ids=map(scan_id, SCANS))
+def test_block_table_and_warnings_are_kintrels(kintrel, name, specs, keywords, options):
+    status, table_and_block, err = kintrel(EXAMPLES / name, *specs, *options, "--show-table")
+    assert status == 0, err
+    block = vorm.gic_scan(EXAMPLES / name, specs, **keywords)
+    assert block.table + block.text == table_and_block
+    assert block.text == kintrel(EXAMPLES / name, *specs, *options)[1]
+    assert ["kintrel: warning: " + w for w in block.warnings] == err.splitlines()
+    assert (block.steps, block.primary) == (keywords.get("steps", 10), keywords.get("primary", 1))
+
+
+def test_rows_hold_the_table_columns():
+    rows = vorm.gic_scan(EXAMPLES / "hydrogen_peroxide.gjf", ["2-3=1.48", "1-2-3=105", "1-2-3-4=-60"]).rows
+    assert [list(row) for row in rows] == [
+        ["name", "variable", "current", "equilibrium", "target", "source"]
+    ] * 3
+    assert [(r["name"], r["variable"], r["source"]) for r in rows] == [
+        ("O2-O3", "RO2O3", "explicit"),
+        ("H1-O2-O3", "AH1O2O3", "explicit"),
+        ("H1-O2-O3-H4", "DH1O2O3H4", "explicit"),
+    ]
+    bond, angle, dihedral = rows
+    assert bond["current"] == pytest.approx(1.456, abs=1e-9)
+    assert bond["equilibrium"] == pytest.approx(1.32)  # twice the oxygen radius, 0.66
+    assert bond["target"] == 1.48
+    # Angles and dihedrals have no covalent length; the table prints "-".
+    assert angle["equilibrium"] is None and dihedral["equilibrium"] is None
+    assert (angle["current"], angle["target"]) == (pytest.approx(99.8, abs=0.05), 105)
+    assert dihedral["current"] == pytest.approx(112.5, abs=0.05)
+    assert dihedral["target"] == -60
+
+
+@pytest.mark.parametrize("name, specs, keywords, options", SCANS[:6], ids=map(scan_id, SCANS[:6]))
+def test_preview_is_kintrels_debug_trajectory(tmp_path, kintrel, name, specs, keywords, options):
+    theirs = tmp_path / "kintrel.xyz"
+    status, _, err = kintrel(EXAMPLES / name, *specs, *options, "--debug-xyz", theirs)
+    assert status == 0, err
+    ours = tmp_path / "vorm.xyz"
+    vorm.gic_scan(EXAMPLES / name, specs, **keywords).preview(ours)
+    assert ours.read_bytes() == theirs.read_bytes()
+    frames = vorm.read_xyz(ours)
+    assert len(frames) == keywords.get("steps", 10) + 1
+
+
+@pytest.mark.parametrize(
+    "name, specs, keywords, options",
+    [
+        ("ts.gjf", ["4-58=1.2", "59-20"], {"steps": 19}, ["--steps", "19"]),
+        ("sn2_reactant.gjf", ["2-1=1.8", "2-3=3.35"], {"steps": 8}, ["--steps", "8"]),
+        ("hydrogen_peroxide.gjf", ["1-2-3-4=-60", "2-3=1.48"], {"primary": 2},
+         ["--primary", "2"]),
+    ],
+)
+def test_add_gic_scan_writes_what_gjf_out_writes(tmp_path, kintrel, name, specs, keywords, options):
+    expected = tmp_path / "kintrel.gjf"
+    status, stdout, err = kintrel(EXAMPLES / name, *specs, *options, "--gjf-out", expected)
+    assert status == 0, err
+    job = vorm.GaussianInput.read(EXAMPLES / name)
+    block = job.add_gic_scan(specs, **keywords)
+    assert block.text == stdout
+    assert "addgic" in " ".join(job.route)
+    ours = tmp_path / "vorm.gjf"
+    job.write(ours)
+    assert ours.read_text() == expected.read_text()
+    # The last section ends with the line end that closes the input.
+    assert vorm.GaussianInput.read(ours).sections == [s.rstrip("\n") for s in job.sections]
+
+
+def test_structures_given_as_objects_scan_as_their_files():
+    path = EXAMPLES / "ts.gjf"
+    expected = vorm.gic_scan(path, ["4-58=1.2", "59-20"], steps=19).text
+    assert vorm.gic_scan(str(path), ("4-58=1.2", "59-20"), steps=19).text == expected
+    job = vorm.GaussianInput.read(path)
+    assert vorm.gic_scan(job, ["4-58=1.2", "59-20"], steps=19).text == expected
+    # The job itself is left as it was.
+    assert job.to_string() == vorm.GaussianInput.read(path).to_string()
+
+    xyz = EXAMPLES / "cluster.xyz"
+    frame = vorm.read_xyz(xyz)[0]
+    assert vorm.gic_scan(frame, ["2-4=1.5", "6-7"]).text == vorm.gic_scan(xyz, ["2-4=1.5", "6-7"]).text
+    # A frame made in Python, its elements given as Gaussian reads labels.
+    made = vorm.XyzFrame(["c", "8"], np.array([[0.0, 0, 0], [2.5, 0, 0]]))
+    assert vorm.gic_scan(made, "1-2=1.4").text == vorm.gic_scan(
+        EXAMPLES / "four_atoms.xyz", ["1-2=1.4"]
+    ).text
+
+
+def test_route_problems_are_warned_for_jobs_not_for_outputs(tmp_path):
+    freq = write(
+        tmp_path / "freq.gjf",
+        (EXAMPLES / "hydrogen_peroxide.gjf").read_text().replace("opt", "freq"),
+    )
+    block = vorm.gic_scan(freq, ["2-3=1.5"])
+    assert len(block.warnings) == 1
+    assert block.warnings == vorm.GaussianInput.read(freq).add_gic_scan(["2-3=1.5"]).warnings
+    assert vorm.gic_scan(EXAMPLES / "sn2_scan.log", ["2-1"]).warnings == []
+
+
+# specifications, gic_scan's keywords, kintrel's options, the message both give
+REFUSED = [
+    ([], {}, [], "No scan bonds provided"),
+    (["1-2"], {"steps": 0}, ["--steps", "0"], "--steps must be > 0"),
+    (["1-2"], {"primary": 2}, ["--primary", "2"], "--primary out of range"),
+    (["1-2"], {"primary": 0}, ["--primary", "0"], "--primary out of range"),
+    (["1-9"], {}, [], "Atom index out of range: 1-9 (the structure has 4 atoms)"),
+    (["1-x"], {}, [], "Invalid atom indices in spec: 1-x"),
+    (["1-1"], {}, [], "Invalid scan spec: 1-1 (atoms must be positive and different)"),
+    (["1-2=0"], {}, [], "Invalid target length in spec '1-2=0'; expected format: 4-58=1.2"),
+    (["1-2-3=180"], {}, [],
+     "Invalid target angle in spec '1-2-3=180'; expected format: 1-2-3=109.5 (degrees, between "
+     "0 and 180)"),
+    (["1-2"], {"step_units": "parsec"}, ["--step-units", "parsec"],
+     "Invalid value for --step-units: 'parsec' (expected angstrom or bohr)"),
+    (["1-2"], {"frame": 3}, ["--frame", "3"],
+     "--frame 3 out of range: {path} has 1 frame"),
+    (["1-2-3"], {}, [], "Angle and dihedral specifications need a target: 1-2-3"),
+]
+
+
+@pytest.mark.parametrize("specs, keywords, options, message", REFUSED)
+def test_refusals_are_kintrels_messages(kintrel, specs, keywords, options, message):
+    path = EXAMPLES / "four_atoms.xyz"
+    message = message.format(path=path)
+    with pytest.raises(vorm.Error) as raised:
+        vorm.gic_scan(path, specs, **keywords)
+    assert str(raised.value) == message
+    status, _, err = kintrel(path, *specs, *options)
+    assert (status, err) == (1, f"kintrel: {message}\n")
+
+
+def test_files_that_cannot_be_scanned(tmp_path, kintrel):
+    missing = tmp_path / "missing.xyz"
+    output = EXAMPLES / "sn2_scan.log"
+    cases = [
+        (missing, ["1-2"], {}, [], f"No such file: {missing}"),
+        (output, ["1-2"], {"frame": 99}, ["--frame", "99"],
+         f"--frame 99 out of range: {output} has 18 geometries"),
+        # Cl, C and Br lie on one line in this geometry.
+        (output, ["1-2-3=150"], {}, [],
+         "Angle 1-2-3 is 180.0 degrees now, within 1 degree of 180 where its three atoms are in "
+         "line and the angle cannot be followed; start from a bent structure or scan other atoms"),
+    ]
+    for path, specs, keywords, options, message in cases:
+        with pytest.raises(vorm.Error) as raised:
+            vorm.gic_scan(path, specs, **keywords)
+        assert str(raised.value) == message
+        assert kintrel(path, *specs, *options)[2] == f"kintrel: {message}\n"
+
+
+def test_add_gic_scan_refused_leaves_the_job_as_it_was():
+    job = vorm.GaussianInput.read(EXAMPLES / "ts.gjf")
+    before = job.to_string()
+    for specs, message in [
+        (["4-99"], "Atom index out of range: 4-99 (the structure has 67 atoms)"),
+        ([], "No scan bonds provided"),
+    ]:
+        with pytest.raises(vorm.Error) as raised:
+            job.add_gic_scan(specs)
+        assert str(raised.value) == message
+        assert job.to_string() == before
+
+
+def test_preview_reports_a_file_it_cannot_create(tmp_path):
+    block = vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2=1.4"])
+    target = tmp_path / "no" / "preview.xyz"
+    with pytest.raises(vorm.Error) as raised:
+        block.preview(target)
+    assert str(raised.value) == f"Cannot create file: {target}"
+
+
+def test_specifications_must_be_text():
+    with pytest.raises(TypeError) as raised:
+        vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2", 3])
+    assert str(raised.value) == "a scan specification is a str such as '4-58=1.2', got 3"
