@@ -49,21 +49,9 @@ std::vector<std::string> route_words(const py::handle& value) {
   return words;
 }
 
-/// The link 0 lines in the order and form the writer gives them ("%chk=a.chk", "%nproc=8"):
-/// what the job holds is what it writes, whatever was read.
-std::vector<std::string> link0_lines(const GJFEditor& job) {
-  std::vector<std::string> lines;
-  const std::string text = job.to_gjf_string();
-  const std::string_view all(text);
-  std::size_t start = 0;
-  while (start < all.size() && all[start] == '%') {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) end = all.size();
-    lines.emplace_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+/// The link 0 lines as the job writes them: in the order and spelling read, changed values
+/// in place.
+std::vector<std::string> link0_lines(const GJFEditor& job) { return job.get_link0_lines(); }
 
 /// Replaces every link 0 line of the job; the route stays as it is.
 void set_link0_lines(GJFEditor& job, const std::vector<std::string>& lines) {

@@ -53,6 +53,10 @@ def test_link0_lines_in_the_order_the_job_writes_them():
         "%chk=qmmm.chk", "%kjob L502", "%mem=2GB", "%nproc=4", "%oldchk=guess.chk",
     ]
     assert job.link0 == [line for line in job.to_string().splitlines() if line.startswith("%")]
+    # Gaussian deletes the files named before %NoSave: the order and spelling read stay.
+    no_save = vorm.GaussianInput.from_string(
+        "%NoSave\n%NProcShared=4\n%Mem=4GB\n%chk=x.chk\n# hf\n\nt\n\n0 1\nH 0 0 0\n\n")
+    assert no_save.link0 == ["%NoSave", "%NProcShared=4", "%Mem=4GB", "%chk=x.chk"]
 
 
 def test_link0_lines_replaced_keep_the_route(tmp_path):
