@@ -50,7 +50,7 @@ def test_link0_lines_in_the_order_the_job_writes_them():
     # Every kind of line, the six the parser knows and one it does not.
     job = vorm.GaussianInput.read(FIXTURES / "editor" / "oniom_job.gjf")
     assert sorted(job.link0) == [
-        "%chk=qmmm.chk", "%kjob L502", "%mem=2GB", "%nproc=4", "%oldchk=guess.chk",
+        "%chk=qmmm.chk", "%kjob L502", "%mem=2GB", "%nprocshared=4", "%oldchk=guess.chk",
     ]
     assert job.link0 == [line for line in job.to_string().splitlines() if line.startswith("%")]
     # Gaussian deletes the files named before %NoSave: the order and spelling read stay.
@@ -144,6 +144,7 @@ def test_new_job_in_the_writer_layout(tmp_path):
         "-1 1\n"
         + "O".ljust(40) + "    0.000000    0.000000    0.000000       \n"
         + "H".ljust(40) + "    0.000000    0.000000    -0.970000      \n"
+        "\n"
     )
     named = vorm.GaussianInput(
         ["C", "H", "H", "H", "H"], np.zeros((5, 3)), route=["#n", "hf/sto-3g"], title="methane",
