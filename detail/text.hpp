@@ -69,6 +69,13 @@ inline bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+/// Whether `text` (any letter case) is the lower-case `word` or a shortening of it to at
+/// least `shortest` characters, the way Gaussian reads its keywords and options.
+inline bool abbreviates(std::string_view text, std::string_view word, std::size_t shortest) {
+  return text.size() >= shortest && text.size() <= word.size() &&
+         equals_ignoring_case(text, word.substr(0, text.size()));
+}
+
 /// The text without space, tab, CR and LF at both ends.
 inline std::string_view trim(std::string_view text) {
   std::size_t begin = 0;

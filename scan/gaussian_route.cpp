@@ -35,8 +35,9 @@ bool has_option(const std::vector<std::string>& words, const RouteKeyword& keywo
 }
 
 bool is_gic_section_option(const std::string& option) {
-  return abbreviates(option, "modredundant", 6) || abbreviates(option, "addredundant", 6) ||
-         option == "addgic" || option == "readallgic";
+  return detail::abbreviates(option, "modredundant", 6) ||
+         detail::abbreviates(option, "addredundant", 6) || option == "addgic" ||
+         option == "readallgic";
 }
 
 bool is_add_gic(const std::string& option) { return option == "addgic" || option == "readallgic"; }
@@ -82,18 +83,20 @@ std::string option_name(const std::string& option) {
 /// point from scratch.
 bool conflicts_with_ts_search(const std::string& option) {
   const std::string name = option_name(option);
-  return is_gic_section_option(name) || name == "gic" || abbreviates(name, "readoptimize", 6) ||
-         abbreviates(name, "readfreeze", 6) || name == "ts" || name == "saddle" || name == "qst2" ||
-         name == "qst3" || name == "conical" || name == "path" || name == "calcfc" ||
-         name == "readfc" || name == "calcall" || name == "rcfc" || name == "readcartesianfc" ||
-         name == "calchffc" || name == "eigentest" || name == "noeigentest" || name == "restart";
+  return is_gic_section_option(name) || name == "gic" ||
+         detail::abbreviates(name, "readoptimize", 6) ||
+         detail::abbreviates(name, "readfreeze", 6) || name == "ts" || name == "saddle" ||
+         name == "qst2" || name == "qst3" || name == "conical" || name == "path" ||
+         name == "calcfc" || name == "readfc" || name == "calcall" || name == "rcfc" ||
+         name == "readcartesianfc" || name == "calchffc" || name == "eigentest" ||
+         name == "noeigentest" || name == "restart";
 }
 
 /// geom options that read the molecule from the checkpoint file (Step=N reads one geometry
 /// of an optimisation stored there).
 bool takes_geometry_from_checkpoint(const std::string& name) {
-  return abbreviates(name, "checkpoint", 5) || abbreviates(name, "allcheckpoint", 6) ||
-         name == "allchk" || name == "step";
+  return detail::abbreviates(name, "checkpoint", 5) ||
+         detail::abbreviates(name, "allcheckpoint", 6) || name == "allchk" || name == "step";
 }
 
 /// geom options that a transition-state search with its own coordinates cannot keep.
@@ -229,17 +232,12 @@ std::string option_text(const std::vector<std::string>& words, const RouteOption
   return words[option.word].substr(option.begin, option.length);
 }
 
-bool abbreviates(const std::string& option, const std::string& full, std::size_t shortest) {
-  const std::string text = to_lower(option);
-  return text.size() >= shortest && text.size() <= full.size() &&
-         full.compare(0, text.size(), text) == 0;
-}
-
 std::string checkpoint_geometry_word(const std::vector<std::string>& words) {
   for (const auto& keyword : route_keywords(words)) {
     if (keyword.name != "geom") continue;
     const bool fromCheckpoint = has_option(words, keyword, [](const std::string& o) {
-      return abbreviates(o, "checkpoint", 5) || abbreviates(o, "allcheckpoint", 6) || o == "allchk";
+      return detail::abbreviates(o, "checkpoint", 5) ||
+             detail::abbreviates(o, "allcheckpoint", 6) || o == "allchk";
     });
     if (!fromCheckpoint) continue;
     std::string text = words[keyword.first_word];
@@ -281,7 +279,8 @@ void prepare_route_for_gic(std::vector<std::string>& words) {
     if (keyword.name != "opt" && keyword.name != "geom") continue;
     for (auto it = keyword.options.rbegin(); it != keyword.options.rend(); ++it) {
       const std::string option = to_lower(option_text(words, *it));
-      if (abbreviates(option, "modredundant", 6) || abbreviates(option, "addredundant", 6)) {
+      if (detail::abbreviates(option, "modredundant", 6) ||
+          detail::abbreviates(option, "addredundant", 6)) {
         words[it->word].replace(it->begin, it->length, "addgic");
       }
     }
@@ -338,7 +337,7 @@ std::vector<std::string> ts_search_route(const std::vector<std::string>& words) 
       append_keeping(out, words, keyword, text,
                      [](const std::string& option) { return !conflicts_with_coordinates(option); });
     } else {
-      if (abbreviates(keyword.name, "frequency", 4)) freq = true;
+      if (detail::abbreviates(keyword.name, "frequency", 4)) freq = true;
       append_words(out, words, keyword);
     }
   });

@@ -35,10 +35,6 @@ std::vector<RouteKeyword> route_keywords(const std::vector<std::string>& words);
 /// The text of one option as written.
 std::string option_text(const std::vector<std::string>& words, const RouteOption& option);
 
-/// Whether `option` (any letter case) names the full option `full` or abbreviates it to at
-/// least `shortest` characters ("modred" for "modredundant" with 6).
-bool abbreviates(const std::string& option, const std::string& full, std::size_t shortest);
-
 /// The route keyword, as written, that takes the molecule from the checkpoint file
 /// (Geom=Check, Checkpoint, AllCheck, AllCheckpoint or AllChk); empty when there is none.
 std::string checkpoint_geometry_word(const std::vector<std::string>& words);

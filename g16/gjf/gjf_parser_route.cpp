@@ -24,18 +24,12 @@ std::string join_words(const std::vector<std::string>& words) {
   return line;
 }
 
-/// Whether `text` is `word` or a shortening of it to at least `shortest` characters.
-bool abbreviates(const std::string& text, std::string_view word, std::size_t shortest) {
-  return text.size() >= shortest && text.size() <= word.size() &&
-         word.compare(0, text.size(), text) == 0;
-}
-
 /// Whether an option name or value (lower case) is `option`. Gaussian's own words for the
 /// two checkpoint options are Checkpoint and AllCheckpoint, which it reads shortened (Check,
 /// AllCheck); allchk is the short form the library has always read.
 bool names_option(const std::string& text, const std::string& option) {
-  if (option == "check") return abbreviates(text, "checkpoint", 5);
-  if (option == "allchk") return text == "allchk" || abbreviates(text, "allcheckpoint", 6);
+  if (option == "check") return detail::abbreviates(text, "checkpoint", 5);
+  if (option == "allchk") return text == "allchk" || detail::abbreviates(text, "allcheckpoint", 6);
   return text == option;
 }
 

@@ -45,6 +45,20 @@ TEST(Text, StartsWith) {
   EXPECT_FALSE(detail::starts_with(" SCF Done:", "SCF Done:"));
 }
 
+TEST(Text, AbbreviatesTakesShorteningsDownToTheShortestInAnyCase) {
+  struct Case {
+    const char* text;
+    bool expected;
+  };
+  const Case cases[] = {{"modredundant", true}, {"ModRed", true}, {"MODREDUND", true},
+                        {"modre", false},       {"", false},      {"modredundantx", false},
+                        {"modredx", false},     {"addred", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(detail::abbreviates(c.text, "modredundant", 6), c.expected);
+  }
+}
+
 TEST(Text, SplitBlankWordsCountsPastTheWordsKept) {
   std::string_view words[3];
   EXPECT_EQ(detail::split_blank_words("  1\t 8  0   0.5 ", words, 3), 4u);
