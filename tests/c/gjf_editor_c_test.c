@@ -595,7 +595,7 @@ static void check_sections_title_and_link0(void) {
   CHECK(editor != NULL && bare != NULL);
   if (editor == NULL || bare == NULL) return;
 
-  /* Link 0 lines come in the order and spelling they were read. */
+    /* Link 0 lines come in the order and spelling they were read. */
 #define LINK0(buffer, size) gjf_editor_get_link0(editor, buffer, size)
   CHECK_WHOLE_TEXT(LINK0, gjf_editor_get_link0_length(editor),
                    "%mem=1GB\n%NoSave\n%nprocshared=4\n%chk=oh.chk\n%oldchk=old.chk\n");
