@@ -64,7 +64,7 @@ VORM_EXPORT std::vector<int> spec_atoms(const ScanSpec& spec);
 /// The atom numbers joined by "-" as written ("4-58", "1-2-3").
 VORM_EXPORT std::string spec_label(const ScanSpec& spec);
 
-/// Throws std::runtime_error unless the specification names different atoms from 1 to
+/// Throws std::runtime_error unless the scan coordinate names different atoms from 1 to
 /// `atom_count`: "Invalid scan spec: LABEL (atoms must be positive and different)" or "Atom
 /// index out of range: LABEL (the structure has N atoms)".
 VORM_EXPORT void check_atom_numbers(const ScanSpec& spec, std::size_t atom_count);

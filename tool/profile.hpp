@@ -56,7 +56,7 @@ std::vector<Point> selectPoints(const vorm::g16::log::LogJob& job);
 
 /// Columns from coordinate specifications in kintrel's syntax (a bond "4-58", an angle
 /// "1-2-3", a dihedral "1-2-3-4"; a target after "=" is allowed and ignored), named as
-/// kintrel names its variables ("RC4H58", "AC1O2H3", "DC1C2C3C4"). Throws the specification
+/// kintrel names its variables ("RC4H58", "AC1O2H3", "DC1C2C3C4"). Throws the scan coordinate
 /// parser's message, or "Atom index out of range: 1-2-9 (the job has N atoms)".
 std::vector<Column> specColumns(const std::vector<std::string>& specs,
                                 const vorm::g16::log::LogJob& job);

@@ -263,26 +263,32 @@ TEST(KintrelScan, MultiFrameTrajectoryStartsFromItsFirstFrame) {
             "RH1C2(NSteps=10,StepSize=-0.024566)=R(1,2)\n");
 }
 
-TEST(KintrelScan, PointChargeListIsReadAsAStructure) {
-  const auto r = runKintrel(
-      {vorm_test::sourcePath("tests/fixtures/tool/water_charges.chg"), "1-4", "2-1=1.0"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "RO1O4(NSteps=10,StepSize=-0.298577)=R(1,4)\n"
-            "RH2O1=R(2,1)\n"
-            "F1(Frozen)=(RO1O4-2.494438)/2.985767-(RH2O1-1.889726)/-0.079793\n");
-}
-
-// Atomic numbers and forces after the coordinates, Lattice="8.0 0.0 ..." on the comment
-// line: read as point charges, the comment line became atom 1.
-TEST(KintrelScan, ExtendedXyzIsReadAsXyz) {
-  const auto r = runKintrel(
-      {vorm_test::sourcePath("tests/fixtures/xyz/water_extended.xyz"), "1-2", "3-1=1.0"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "RO1H2(NSteps=10,StepSize=0.00231)=R(1,2)\n"
-            "RH3O1=R(3,1)\n"
-            "F1(Frozen)=(RO1H2-1.833034)/-0.023101-(RH3O1-1.889726)/-0.079793\n");
+// A point-charge list is a structure of its own; an extended XYZ file (atomic numbers and
+// forces after the coordinates, Lattice="8.0 0.0 ..." on the comment line) is XYZ: read as
+// point charges, its comment line became atom 1.
+TEST(KintrelScan, StructureFilesAreReadInTheirOwnLayout) {
+  struct Case {
+    const char* fixture;
+    const char* primary;
+    const char* follower;
+    const char* block;
+  };
+  const Case cases[] = {
+      {"tests/fixtures/tool/water_charges.chg", "1-4", "2-1=1.0",
+       "RO1O4(NSteps=10,StepSize=-0.298577)=R(1,4)\n"
+       "RH2O1=R(2,1)\n"
+       "F1(Frozen)=(RO1O4-2.494438)/2.985767-(RH2O1-1.889726)/-0.079793\n"},
+      {"tests/fixtures/xyz/water_extended.xyz", "1-2", "3-1=1.0",
+       "RO1H2(NSteps=10,StepSize=0.00231)=R(1,2)\n"
+       "RH3O1=R(3,1)\n"
+       "F1(Frozen)=(RO1H2-1.833034)/-0.023101-(RH3O1-1.889726)/-0.079793\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const auto r = runKintrel({vorm_test::sourcePath(c.fixture), c.primary, c.follower});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.block);
+  }
 }
 
 TEST(KintrelScan, ElementSymbolsAreNormalised) {
