@@ -13,6 +13,7 @@
 #include "core/detail/number_text.hpp"
 #include "core/detail/text.hpp"
 #include "core/detail/text_file.hpp"
+#include "core/error.hpp"
 #include "xyz/detail/xyz_reader_detect.hpp"
 #include "xyz/detail/xyz_reader_frames.hpp"
 
@@ -32,6 +33,50 @@ void settle_validity(ParseResult& result) {
   if (!result.valid && result.errorMessage.empty()) {
     result.errorMessage = "Failed to parse any valid frames";
   }
+}
+
+// Reads `path` through `file` as parseFile reads it; nothing when it cannot be opened or
+// read to its end (file.failure() and file.error() tell why).
+std::optional<ParseResult> read_file(const std::string& path, const ParserConfig& config,
+                                     detail::FileText& file) {
+  if (!file.open(path)) return std::nullopt;
+  // Standard frames are read a block at a time. The layout is decided on the first lines,
+  // which are read whole first, and on the whole first frame when those lines look like
+  // point charges; the other layouts read the whole file.
+  LineSource source(file);
+  for (;;) {
+    bool decided = false;
+    probe_chg(source.view(), decided);
+    const bool first_line_ends = source.view().find('\n') != std::string_view::npos;
+    if ((decided && first_line_ends) || !source.more()) break;
+  }
+  // The first line that is not blank is whole by now (or the file ended), so looking for it
+  // reads nothing more.
+  std::string_view first;
+  const bool counted =
+      source.next_non_blank(first) && detail::is_plain_integer(detail::trim(first));
+  bool decided = false;
+  if (counted && probe_chg(source.view(), decided)) {
+    if (const auto count = detail::parse_plain_int(detail::trim(first)); count && *count > 0) {
+      source.hold_lines(static_cast<std::size_t>(*count) + 1);
+    }
+  }
+  if (file.failed()) return std::nullopt;
+  if (!counted || isChgFormat(source.view())) {
+    file.read_all();
+    if (file.failed()) return std::nullopt;
+    return parseString(file.view(), config);
+  }
+  ParseResult result;
+  result.config = config;
+  source.seek(0);
+  FrameReader(source, config).read_frames(result.frames);
+  // The frames may end before the file does; the rest is still read, and dropped, so that a
+  // file that cannot be read to its end fails as it does when read whole.
+  while (file.read_more(LineSource::kBlock)) file.drop(file.view().size());
+  if (file.failed()) return std::nullopt;
+  settle_validity(result);
+  return result;
 }
 
 }  // namespace
@@ -83,52 +128,21 @@ ParseResult parseString(std::string_view content, const ParserConfig& config) {
 }
 
 ParseResult parseFile(const std::string& path, const ParserConfig& config) {
+  detail::FileText file;
+  if (std::optional<ParseResult> result = read_file(path, config, file)) return *std::move(result);
   // A path that opens but cannot be read (a directory, an I/O error) is no more usable
   // than one that does not open.
-  const auto failure = [&path] {
-    ParseResult result;
-    result.errorMessage = "Failed to open file: " + path;
-    return result;
-  };
+  ParseResult failure;
+  failure.errorMessage = "Failed to open file: " + path;
+  return failure;
+}
+
+ParseResult parseFileOrThrow(const std::string& path, const ParserConfig& config) {
   detail::FileText file;
-  if (!file.open(path)) return failure();
-  // Standard frames are read a block at a time. The layout is decided on the first lines,
-  // which are read whole first, and on the whole first frame when those lines look like
-  // point charges; the other layouts read the whole file.
-  LineSource source(file);
-  for (;;) {
-    bool decided = false;
-    probe_chg(source.view(), decided);
-    const bool first_line_ends = source.view().find('\n') != std::string_view::npos;
-    if ((decided && first_line_ends) || !source.more()) break;
-  }
-  // The first line that is not blank is whole by now (or the file ended), so looking for it
-  // reads nothing more.
-  std::string_view first;
-  const bool counted =
-      source.next_non_blank(first) && detail::is_plain_integer(detail::trim(first));
-  bool decided = false;
-  if (counted && probe_chg(source.view(), decided)) {
-    if (const auto count = detail::parse_plain_int(detail::trim(first)); count && *count > 0) {
-      source.hold_lines(static_cast<std::size_t>(*count) + 1);
-    }
-  }
-  if (file.failed()) return failure();
-  if (!counted || isChgFormat(source.view())) {
-    file.read_all();
-    if (file.failed()) return failure();
-    return parseString(file.view(), config);
-  }
-  ParseResult result;
-  result.config = config;
-  source.seek(0);
-  FrameReader(source, config).read_frames(result.frames);
-  // The frames may end before the file does; the rest is still read, and dropped, so that a
-  // file that cannot be read to its end fails as it does when read whole.
-  while (file.read_more(LineSource::kBlock)) file.drop(file.view().size());
-  if (file.failed()) return failure();
-  settle_validity(result);
-  return result;
+  if (std::optional<ParseResult> result = read_file(path, config, file)) return *std::move(result);
+  const bool opened = file.failure() == detail::FileText::Failure::kCannotRead;
+  throw FileError((opened ? "Cannot read file: " : "Cannot open file: ") + path, path,
+                  file.error());
 }
 
 }  // namespace vorm::xyz

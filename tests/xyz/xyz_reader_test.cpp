@@ -15,9 +15,11 @@
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/detail/elements.hpp"
+#include "core/error.hpp"
 #include "support/test_support.hpp"
 
 namespace xyz = vorm::xyz;
@@ -371,6 +373,41 @@ std::string trajectory(int frames, int atoms, const std::string& lineEnd = "\n")
 }
 
 }  // namespace
+
+TEST(XyzReader, ThrowsForFilesThatCannotBeUsedWhenAsked) {
+  const std::string missing = fixture("no_such_file.xyz");
+  const std::string directory = vorm_test::sourcePath("tests/fixtures/xyz");
+  const struct {
+    std::string path;
+    std::string message;
+    int reason;
+  } cases[] = {
+      {missing, "Cannot open file: " + missing, ENOENT},
+      {directory, "Cannot open file: " + directory, EISDIR},
+      // Opens, and the first read fails: a process's memory is read at the addresses it maps.
+      {"/proc/self/mem", "Cannot read file: /proc/self/mem", EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      (void)xyz::parseFileOrThrow(c.path, {});
+      ADD_FAILURE() << "no FileError";
+    } catch (const vorm::FileError& e) {
+      EXPECT_STREQ(e.what(), c.message.c_str());
+      EXPECT_EQ(e.path(), c.path);
+      EXPECT_EQ(e.reason(), std::error_code(c.reason, std::generic_category()));
+    }
+  }
+  // What can be read gives what parseFile gives, text that is no XYZ included.
+  vorm_test::TempDir dir;
+  const std::string bad = dir.file("bad.xyz");
+  vorm_test::writeFile(bad, "not\nan\nxyz file\n");
+  for (const std::string& path : {fixture("water_dimer_crlf.xyz"), bad}) {
+    SCOPED_TRACE(path);
+    expectSameResult(xyz::parseFileOrThrow(path, {}), xyz::parseFile(path, {}));
+  }
+  EXPECT_EQ(xyz::parseFileOrThrow(bad, {}).errorMessage, "Failed to parse any valid frames");
+}
 
 TEST(XyzReader, ReadsLargeFilesAsTheWholeTextReads) {
   // Files are read a block of a megabyte at a time; frames, blank runs, comment lines and
