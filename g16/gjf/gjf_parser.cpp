@@ -3,6 +3,7 @@
 // geometry sections, atom labels, the small text helpers).
 #include "g16/gjf/gjf_parser.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -104,6 +105,25 @@ detail::FileText read_whole_file(const std::string& filename) {
   return text;
 }
 
+/// `parse(text)` on the text of a file. A file that fails and holds a NUL byte, which no
+/// Gaussian input has, is reported as what it is, with the line of its first NUL byte: the
+/// failure would otherwise quote a line of binary data.
+template <class Parse>
+auto parse_file_text(const std::string& filename, Parse&& parse) {
+  const detail::FileText file = read_whole_file(filename);
+  const std::string_view text = file.view();
+  try {
+    return parse(text);
+  } catch (const GJFParseException&) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) throw;
+    const auto newlines =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    fail("Not a text file: " + filename + " (a NUL byte in line " + std::to_string(newlines + 1) +
+         ")");
+  }
+}
+
 /// Calls `piece(text, number)` for each piece between separator lines, numbered from 1
 /// (empty pieces included: two separators in a row or a separator on the first line).
 /// A piece is the bytes of its lines including their LF ends.
@@ -158,11 +178,11 @@ GJFMultiData parse_jobs(std::string_view content, bool numbered = true) {
 }  // namespace
 
 GJFData GJFParser::parse_file(const std::string& filename) {
-  return parse_job(read_whole_file(filename).view());
+  return parse_file_text(filename, [](std::string_view text) { return parse_job(text); });
 }
 
 GJFMultiData GJFParser::parse_file_jobs(const std::string& filename) {
-  return parse_jobs(read_whole_file(filename).view(), false);
+  return parse_file_text(filename, [](std::string_view text) { return parse_jobs(text, false); });
 }
 
 GJFData GJFParser::parse_string(const std::string& content) {
@@ -237,7 +257,7 @@ bool GJFParser::is_number(const std::string& str) {
 }
 
 GJFMultiData GJFParser::parse_file_multi(const std::string& filename) {
-  return parse_jobs(read_whole_file(filename).view());
+  return parse_file_text(filename, [](std::string_view text) { return parse_jobs(text); });
 }
 
 GJFMultiData GJFParser::parse_string_multi(const std::string& content) {

@@ -108,8 +108,22 @@ void parse_atom_line(std::string_view line, std::vector<std::string_view>& words
 
 void fail(const std::string& message) { throw GJFParseException(message); }
 
-/// An offending line as messages quote it: whole up to 1024 bytes, otherwise cut.
-std::string quoted(std::string_view line) { return detail::excerpt(line, 1024); }
+/// An offending line as messages quote it: whole up to 1024 bytes, otherwise cut, and a NUL
+/// byte as the two characters \0, since a message is a C string that would end there.
+std::string quoted(std::string_view line) {
+  const std::string shown = detail::excerpt(line, 1024);
+  if (shown.find('\0') == std::string::npos) return shown;
+  std::string escaped;
+  escaped.reserve(shown.size() + 16);
+  for (const char c : shown) {
+    if (c == '\0') {
+      escaped += "\\0";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
 
 bool is_separator_line(std::string_view line) {
   static constexpr std::string_view kSeparator = "--link1--";

@@ -52,9 +52,9 @@ TEST(KintrelGigabyteInput, SparseGigabyteGaussianInputFails) {
   makeSparseFile(path, kGiB);
   const RunResult r = runKintrel({path, "1-2"});
   EXPECT_EQ(r.status, 1);
-  // The message quotes at most a kilobyte of the offending line; standard error shows it
-  // up to its first NUL byte, which here is at once.
-  EXPECT_EQ(r.err, "kintrel: GJF Parse Error: Invalid control line: \n");
+  // A file of NUL bytes is no text; the message says so in place of quoting one.
+  EXPECT_EQ(r.err,
+            "kintrel: GJF Parse Error: Not a text file: " + path + " (a NUL byte in line 1)\n");
   EXPECT_EQ(r.out, "");
   EXPECT_LT(r.peakBytes, peakBound(static_cast<std::size_t>(kGiB)));
 }

@@ -21,7 +21,7 @@ namespace vorm::g16::gjf::sections {
 [[noreturn]] void fail(const std::string& message);
 
 /// An offending line as messages quote it: whole up to 1024 bytes, otherwise its first 1024
-/// bytes and "...".
+/// bytes and "...", with each NUL byte shown as the two characters \0.
 std::string quoted(std::string_view line);
 
 /// Whether the trimmed, ASCII lower-cased line is "--link1--".

@@ -13,6 +13,7 @@
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "support/alloc_meter.hpp"
+#include "support/test_support.hpp"
 
 namespace gjf = vorm::g16::gjf;
 using gjf::GJFParser;
@@ -153,6 +154,47 @@ TEST(GJFHostileInput, NulBytesAndInvalidUtf8AreKeptOrRefused) {
       EXPECT_EQ(failure.rfind("GJF Parse Error: ", 0), 0u) << failure;
     }
   }
+}
+
+TEST(GJFHostileInput, MessagesShowNulBytesAndNameBinaryFiles) {
+  // A message is a C string: a NUL byte quoted as it is would end it there.
+  EXPECT_EQ(parseFailure(std::string("\0\x01", 2)),
+            "GJF Parse Error: Invalid control line: \\0\x01");
+  EXPECT_EQ(parseFailure(job("#p hf", std::string("0 1\nH\0 0 0\n\n", 12))),
+            "GJF Parse Error: Invalid coordinate line: H\\0 0 0");
+
+  // A file that fails is named with the line of its first NUL byte, whatever the entry; one
+  // that parses keeps its NUL bytes, as text does.
+  vorm_test::TempDir dir;
+  const std::string binary = dir.file("binary.gjf");
+  vorm_test::writeFile(binary, std::string("\xfd\x10P\n\x8a\n\xff\0\x01\n\n\x03", 12));
+  const std::string nul_atom = dir.file("nul_atom.gjf");
+  vorm_test::writeFile(nul_atom,
+                       "%chk=a.chk\n" + job("#p hf", std::string("0 1\nH\0 0 0\n\n", 12)));
+  const std::string nul_title = dir.file("nul_title.gjf");
+  vorm_test::writeFile(nul_title, job("#p hf", "0 1\nH 0 0 0\n\n").replace(8, 1, 1, '\0'));
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {binary, "GJF Parse Error: Not a text file: " + binary + " (a NUL byte in line 3)"},
+      {nul_atom, "GJF Parse Error: Not a text file: " + nul_atom + " (a NUL byte in line 7)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (const auto& parse :
+         {+[](const std::string& p) { (void)GJFParser::parse_file(p); },
+          +[](const std::string& p) { (void)GJFParser::parse_file_jobs(p); },
+          +[](const std::string& p) { (void)GJFParser::parse_file_multi(p); }}) {
+      try {
+        parse(c.path);
+        ADD_FAILURE() << "parsed";
+      } catch (const gjf::GJFParseException& e) {
+        EXPECT_EQ(e.what(), c.message);
+      }
+    }
+  }
+  EXPECT_EQ(GJFParser::parse_file(nul_title).title, std::string("t\0tle", 5));
 }
 
 TEST(GJFHostileInput, MessagesQuoteAtMostAKilobyteOfALine) {
