@@ -30,14 +30,18 @@ using gjf::GJFEditor;
 std::vector<std::string> route_words(const py::handle& value) {
   std::vector<std::string> words;
   if (py::isinstance<py::str>(value)) {
-    const std::string line = value.cast<std::string>();
+    const std::string line = to_str(value, "route");
     check_one_line(line, "the route");
     // Anything else would be read as a link 0 line or refused.
     if (detail::trim(line).substr(0, 1) == "#") {
       words = gjf::GJFParser::parse_control_section({line}).route_section;
     }
   } else {
-    words = value.cast<std::vector<std::string>>();
+    if (value.is_none() || py::isinstance<py::bytes>(value) ||
+        !py::isinstance<py::iterable>(value)) {
+      throw py::type_error("route must be a str or a list of str, not " + type_name(value));
+    }
+    words = to_str_list(value, "route");
     for (const std::string& word : words) {
       check_one_line(word, "a route word");
       if (detail::trim(word).empty()) throw py::value_error("a route word cannot be empty");
@@ -55,7 +59,8 @@ std::vector<std::string> route_words(const py::handle& value) {
 std::vector<std::string> link0_lines(const GJFEditor& job) { return job.get_link0_lines(); }
 
 /// Replaces every link 0 line of the job; the route stays as it is.
-void set_link0_lines(GJFEditor& job, const std::vector<std::string>& lines) {
+void set_link0_lines(GJFEditor& job, const Given<kind::StrList>& value) {
+  const std::vector<std::string> lines = to_str_list(value.object, "link0");
   for (const std::string& line : lines) {
     check_one_line(line, "a link 0 line");
     if (detail::trim(line).substr(0, 1) != "%") {
@@ -71,15 +76,27 @@ void set_link0_lines(GJFEditor& job, const std::vector<std::string>& lines) {
   control = std::move(fresh);
 }
 
+/// The atoms `indices` names: an int (also a numpy integer) or an iterable of them. A str,
+/// which iterates as characters, is neither.
 std::vector<std::size_t> atom_indices(const GJFEditor& job, const py::handle& indices) {
   std::vector<std::size_t> resolved;
   const std::size_t count = job.get_atom_count();
-  if (py::isinstance<py::int_>(indices)) {
-    resolved.push_back(atom_index(indices.cast<long long>(), count));
-    return resolved;
+  PyObject* object = indices.ptr();
+  const bool text = PyUnicode_Check(object) || PyBytes_Check(object) || PyByteArray_Check(object);
+  PyObject* iterator =
+      text || indices.is_none() || PyLong_Check(object) ? nullptr : PyObject_GetIter(object);
+  if (iterator == nullptr) {
+    PyErr_Clear();
+    // A numpy integer, or a numpy array of none dimension, is one index.
+    if (!text && !indices.is_none() && !PyFloat_Check(object) && PyIndex_Check(object)) {
+      resolved.push_back(atom_index(indices, count, "indices"));
+      return resolved;
+    }
+    throw py::type_error("indices must be an int or a list of int, not " + type_name(indices));
   }
-  for (const py::handle index : indices) {
-    resolved.push_back(atom_index(index.cast<long long>(), count));
+  for (const py::handle index : py::reinterpret_steal<py::iterator>(iterator)) {
+    resolved.push_back(
+        atom_index(index, count, "indices[" + std::to_string(resolved.size()) + "]"));
   }
   return resolved;
 }
@@ -97,6 +114,10 @@ void set_positions(GJFEditor& job, const py::handle& value) {
 void set_title(GJFEditor& job, const std::string& title) {
   check_section_text(title, "the title");
   job.set_title(title);
+}
+
+void set_given_title(GJFEditor& job, const Given<kind::Str>& value) {
+  set_title(job, to_str(value.object, "title"));
 }
 
 void check_multiplicity(int multiplicity) {
@@ -129,9 +150,14 @@ std::string hill_formula(const std::vector<std::string>& symbols) {
   return formula;
 }
 
-GJFEditor make_job(const std::vector<std::string>& symbols, const py::handle& positions,
-                   const py::handle& route, const std::optional<std::string>& title, int charge,
-                   int multiplicity) {
+GJFEditor make_job(const Given<kind::StrList>& symbol_list, const py::handle& positions,
+                   const py::handle& route, const Given<kind::OptionalStr>& given_title,
+                   const Given<kind::Int>& given_charge,
+                   const Given<kind::Int>& given_multiplicity) {
+  const std::vector<std::string> symbols = to_str_list(symbol_list.object, "symbols");
+  const std::optional<std::string> title = to_optional_str(given_title.object, "title");
+  const int charge = to_int(given_charge.object, "charge");
+  const int multiplicity = to_int(given_multiplicity.object, "multiplicity");
   check_symbols(symbols);
   check_multiplicity(multiplicity);
   gjf::GJFData data;
@@ -152,8 +178,8 @@ GJFEditor make_job(const std::vector<std::string>& symbols, const py::handle& po
 /// the section after the molecule (where Gaussian reads them) and renumbered with the atoms,
 /// so the section keeps one line per remaining atom; a section that lists atoms without
 /// bonds counts as well.
-void remove_atom(GJFEditor& job, long long index) {
-  const std::size_t at = atom_index(index, job.get_atom_count());
+void remove_atom(GJFEditor& job, const Given<kind::Int>& index) {
+  const std::size_t at = atom_index(index.object, job.get_atom_count(), "index");
   gjf::GJFData& data = job.get_data();
   if (!data.extra_inputs.empty() && gjf::GJFParser::has_geom_option(data.control, "connectivity")) {
     gjf::ConnectivitySection bonds;
@@ -171,14 +197,24 @@ std::vector<GJFEditor> editors(gjf::GJFMultiData multi) {
   return jobs;
 }
 
-void write_all(const py::object& path, const std::vector<const GJFEditor*>& jobs) {
-  gjf::GJFMultiData multi;
-  multi.jobs.reserve(jobs.size());
-  for (const GJFEditor* job : jobs) {
-    if (job == nullptr) throw py::type_error("write_all takes GaussianInput objects, got None");
-    multi.jobs.push_back(job->get_data());
+void write_all(const Given<kind::Path>& given, const py::object& jobs) {
+  const FilePath path = to_path(given.object, "path");
+  PyObject* iterator =
+      jobs.is_none() || py::isinstance<GJFEditor>(jobs) ? nullptr : PyObject_GetIter(jobs.ptr());
+  if (iterator == nullptr) {
+    PyErr_Clear();
+    throw py::type_error("jobs must be a list of GaussianInput, not " + type_name(jobs));
   }
-  gjf::GJFMultiEditor(std::move(multi)).save_to_file(path_text(path));
+  // Copies, written without the GIL while other threads may change the jobs.
+  gjf::GJFMultiData multi;
+  for (const py::handle job : py::reinterpret_steal<py::iterator>(iterator)) {
+    if (!py::isinstance<GJFEditor>(job)) {
+      throw py::type_error("write_all takes GaussianInput objects, got " + type_name(job));
+    }
+    multi.jobs.push_back(job.cast<const GJFEditor&>().get_data());
+  }
+  on_file(path,
+          [&path, &multi] { gjf::GJFMultiEditor(std::move(multi)).save_to_file(path.native); });
 }
 
 }  // namespace
@@ -199,30 +235,53 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
            "the formula in Hill order (\"C2H6O\").")
       .def_static(
           "read",
-          [](const py::object& path) {
-            return GJFEditor(gjf::GJFParser::parse_file(path_text(path)));
-          },
-          py::arg("path"), "The first job of a Gaussian input file (.gjf, .com).")
-      .def_static(
-          "read_all",
-          [](const py::object& path) {
-            return editors(gjf::GJFParser::parse_file_multi(path_text(path)));
+          [](const Given<kind::Path>& given) {
+            const FilePath path = to_path(given.object, "path");
+            return on_file(path,
+                           [&path] { return GJFEditor(gjf::GJFParser::parse_file(path.native)); });
           },
           py::arg("path"),
-          "Every job of a Gaussian input file, in order (jobs joined by --Link1--).")
+          "The first job of a Gaussian input file (.gjf, .com). Raises OSError with the path "
+          "when the file cannot be read, vorm.Error with the parser's message when it holds no "
+          "job (\"GJF Parse Error: Invalid charge/spin line: zero one\", \"GJF Parse Error: Not "
+          "a text file: PATH (a NUL byte in line 3)\").")
+      .def_static(
+          "read_all",
+          [](const Given<kind::Path>& given) {
+            const FilePath path = to_path(given.object, "path");
+            return on_file(
+                path, [&path] { return editors(gjf::GJFParser::parse_file_multi(path.native)); });
+          },
+          py::arg("path"),
+          "Every job of a Gaussian input file, in order (jobs joined by --Link1--). Raises as "
+          "read does; a job that fails is named (\"Job 2: GJF Parse Error: ...\").")
       .def_static(
           "from_string",
-          [](const std::string& text) { return GJFEditor(gjf::GJFParser::parse_string(text)); },
-          py::arg("text"), "The first job of Gaussian input text.")
+          [](const Given<kind::Str>& given) {
+            const std::string text = to_str(given.object, "text");
+            return without_gil([&text] { return GJFEditor(gjf::GJFParser::parse_string(text)); });
+          },
+          py::arg("text"),
+          "The first job of Gaussian input text. Raises vorm.Error with the parser's message "
+          "(a NUL byte in a line it quotes shown as \\0).")
       .def_static("write_all", &write_all, py::arg("path"), py::arg("jobs"),
-                  "Writes several jobs to one file, joined by --Link1-- lines.")
+                  "Writes several jobs to one file, joined by --Link1-- lines. Raises OSError "
+                  "with the path when the file cannot be written, TypeError for jobs that are "
+                  "not GaussianInput objects.")
       .def("to_string", &GJFEditor::to_gjf_string,
            "The job as Gaussian input text, every line ended by a line feed.")
       .def(
           "write",
-          [](const GJFEditor& job, const py::object& path) { job.save_to_file(path_text(path)); },
+          [](const GJFEditor& job, const Given<kind::Path>& given) {
+            const FilePath path = to_path(given.object, "path");
+            // A copy, written without the GIL while other threads may change the job.
+            const GJFEditor copy = job;
+            on_file(path, [&path, &copy] { copy.save_to_file(path.native); });
+          },
           py::arg("path"),
-          "Writes the job to path; an existing file is kept as it was when writing fails.")
+          "Writes the job to path; an existing file is kept as it was when writing fails. "
+          "Raises OSError (FileNotFoundError, PermissionError, ...) with the path when the file "
+          "cannot be written.")
       .def_property("link0", &link0_lines, &set_link0_lines,
                     "The link 0 lines (\"%chk=scan.chk\", \"%nproc=8\") in the order the job "
                     "writes them; assigning a list replaces them all.")
@@ -234,17 +293,18 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
           "The route as a list of words, the first starting with '#'; assign a route line or a "
           "list of words.")
       .def_property(
-          "title", [](const GJFEditor& job) { return job.get_data().title; }, &set_title,
+          "title", [](const GJFEditor& job) { return job.get_data().title; }, &set_given_title,
           "The title section (its lines joined by line feeds).")
       .def_property(
           "charge", [](const GJFEditor& job) { return job.get_data().geometry.charge; },
-          [](GJFEditor& job, int charge) {
-            job.set_charge_and_spin(charge, job.get_data().geometry.spin);
+          [](GJFEditor& job, const Given<kind::Int>& charge) {
+            job.set_charge_and_spin(to_int(charge.object, "charge"), job.get_data().geometry.spin);
           },
           "The total charge.")
       .def_property(
           "multiplicity", [](const GJFEditor& job) { return job.get_data().geometry.spin; },
-          [](GJFEditor& job, int multiplicity) {
+          [](GJFEditor& job, const Given<kind::Int>& given) {
+            const int multiplicity = to_int(given.object, "multiplicity");
             check_multiplicity(multiplicity);
             job.set_charge_and_spin(job.get_data().geometry.charge, multiplicity);
           },
@@ -273,7 +333,8 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
           "of another shape raises ValueError.")
       .def_property(
           "sections", [](const GJFEditor& job) { return job.get_data().extra_inputs; },
-          [](GJFEditor& job, std::vector<std::string> sections) {
+          [](GJFEditor& job, const Given<kind::StrList>& given) {
+            std::vector<std::string> sections = to_str_list(given.object, "sections");
             for (std::size_t i = 0; i < sections.size(); ++i) {
               std::string& section = sections[i];
               const bool line_end = !section.empty() && section.back() == '\n';
@@ -312,7 +373,8 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
           "The ONIOM layer of each atom ('H', 'M', 'L'), None where the atom line has none.")
       .def(
           "add_route_keyword",
-          [](GJFEditor& job, const std::string& word) {
+          [](GJFEditor& job, const Given<kind::Str>& given) {
+            const std::string word = to_str(given.object, "word");
             check_one_line(word, "a route keyword");
             if (detail::trim(word).empty())
               throw py::value_error("a route keyword cannot be empty");
@@ -321,15 +383,17 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
           py::arg("word"), "Appends a word to the route (\"freq\", \"scrf=(smd,solvent=water)\").")
       .def(
           "freeze",
-          [](GJFEditor& job, const py::handle& indices, int value) {
-            job.set_freeze_by_index(atom_indices(job, indices), value);
+          [](GJFEditor& job, const py::handle& indices, const Given<kind::Int>& value) {
+            const std::vector<std::size_t> atoms = atom_indices(job, indices);
+            job.set_freeze_by_index(atoms, to_int(value.object, "value"));
           },
           py::arg("indices"), py::arg("value") = -1,
           "Sets the freeze code of the atoms at indices (an index or several): -1 holds them "
           "fixed in an optimisation, 0 lets them move.")
       .def(
           "set_layer",
-          [](GJFEditor& job, const py::handle& indices, const std::string& layer) {
+          [](GJFEditor& job, const py::handle& indices, const Given<kind::Str>& given) {
+            const std::string layer = to_str(given.object, "layer");
             const std::string upper(1, layer.size() == 1 ? detail::to_upper(layer[0]) : ' ');
             if (upper != "H" && upper != "M" && upper != "L") {
               throw py::value_error("an ONIOM layer is 'H', 'M' or 'L', got " +
@@ -348,7 +412,7 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
           "copy", [](const GJFEditor& job) { return GJFEditor(job); }, "An independent copy.")
       .def("__copy__", [](const GJFEditor& job) { return GJFEditor(job); })
       .def(
-          "__deepcopy__", [](const GJFEditor& job, const py::dict&) { return GJFEditor(job); },
+          "__deepcopy__", [](const GJFEditor& job, const py::handle&) { return GJFEditor(job); },
           py::arg("memo"))
       .def("__len__", &GJFEditor::get_atom_count)
       .def("__repr__", [](const GJFEditor& job) {

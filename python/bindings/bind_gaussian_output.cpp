@@ -31,16 +31,14 @@ struct GaussianOutput {
     return data.jobs[geometries[g].job].frames[geometries[g].frame];
   }
 
-  /// The geometry `index` counts, from the end when negative. Raises IndexError outside.
-  std::size_t geometry(long long index) const {
-    const auto n = static_cast<long long>(geometries.size());
-    const long long resolved = index < 0 ? index + n : index;
-    if (resolved < 0 || resolved >= n) {
-      throw py::index_error("geometry index " + std::to_string(index) +
-                            " out of range (the output has " + std::to_string(geometries.size()) +
-                            (geometries.size() == 1 ? " geometry)" : " geometries)"));
-    }
-    return static_cast<std::size_t>(resolved);
+  /// The geometry `index` counts, from the end when negative. Raises TypeError for an index
+  /// that is no int, IndexError outside the geometries.
+  std::size_t geometry(const py::handle& index) const {
+    const py::int_ number = to_integer(index, "index");
+    if (const std::optional<std::size_t> at = position_in(number, geometries.size())) return *at;
+    throw py::index_error("geometry index " + str_of(number) + " out of range (the output has " +
+                          std::to_string(geometries.size()) +
+                          (geometries.size() == 1 ? " geometry)" : " geometries)"));
   }
 
   template <class Value>
@@ -54,18 +52,21 @@ struct GaussianOutput {
   }
 };
 
-GaussianOutput read_gaussian_output(const py::object& path) {
-  GaussianOutput output;
-  output.data = log::parse_log_file(path_text(path));
-  output.geometries = log::frame_positions(output.data);
-  return output;
+GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {
+  const FilePath path = to_path(given.object, "path");
+  return on_file(path, [&path] {
+    GaussianOutput output;
+    output.data = log::parse_log_file(path.native);
+    output.geometries = log::frame_positions(output.data);
+    return output;
+  });
 }
 
 /// A geometry as an XYZ frame: its job's element symbols, and a comment line with its energy
 /// and convergence values in the form the XYZ reader reads back ("E=-76.0107 MaxF=0.00012");
 /// an empty comment without an energy.
-xyz::XyzFrame frame_of(const GaussianOutput& output, long long index) {
-  const log::FramePosition& at = output.geometries[output.geometry(index)];
+xyz::XyzFrame frame_of(const GaussianOutput& output, const Given<kind::Int>& index) {
+  const log::FramePosition& at = output.geometries[output.geometry(index.object)];
   return xyz::to_xyz_frame(log::to_frame(output.data.jobs[at.job], at.frame));
 }
 
@@ -258,7 +259,8 @@ Energies are in Hartree, positions in Angstrom.)doc")
       .def("frame", &frame_of, py::arg("index") = -1,
            "Geometry index (default: the last; negative counts from the end) as an XyzFrame "
            "whose comment line gives its energy and convergence values (\"E=-76.0107 "
-           "MaxF=0.00012\").")
+           "MaxF=0.00012\"). Raises IndexError \"geometry index 18 out of range (the output has "
+           "18 geometries)\" outside the geometries.")
       .def("__len__", [](const GaussianOutput& o) { return o.geometries.size(); })
       .def("__repr__", [](const GaussianOutput& o) {
         return "GaussianOutput(" + std::to_string(o.data.jobs.size()) + " jobs, " +

@@ -24,20 +24,26 @@ namespace {
 namespace gjf = g16::gjf;
 
 /// Specifications in kintrel's syntax: one string or several.
-std::vector<scan::ScanSpec> scan_specs(const py::handle& specs) {
+std::vector<std::string> spec_texts(const py::handle& specs) {
   std::vector<std::string> texts;
   if (py::isinstance<py::str>(specs)) {
-    texts.push_back(specs.cast<std::string>());
-  } else {
-    for (const py::handle spec : specs) {
-      if (!py::isinstance<py::str>(spec)) {
-        throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
-                             py::repr(spec).cast<std::string>());
-      }
-      texts.push_back(spec.cast<std::string>());
-    }
+    texts.push_back(to_str(specs, "specs"));
+    return texts;
   }
-  return scan::parse_scan_specs(texts);
+  PyObject* iterator =
+      specs.is_none() || py::isinstance<py::bytes>(specs) ? nullptr : PyObject_GetIter(specs.ptr());
+  if (iterator == nullptr) {
+    PyErr_Clear();
+    throw py::type_error("specs must be a str or a list of str, not " + type_name(specs));
+  }
+  for (const py::handle spec : py::reinterpret_steal<py::iterator>(iterator)) {
+    if (!py::isinstance<py::str>(spec)) {
+      throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
+                           py::repr(spec).cast<std::string>());
+    }
+    texts.push_back(to_str(spec, "specs[" + std::to_string(texts.size()) + "]"));
+  }
+  return texts;
 }
 
 /// kintrel's --primary counts from 1, the library from 0; anything below 1 is out of range.
@@ -53,40 +59,72 @@ scan::GicForm gic_form(const std::optional<std::string>& form,
   return scan::GicForm::kConverted;
 }
 
-/// The structure a scan starts from: a file kintrel reads (geometry `frame` of an output or
-/// an XYZ file), a GaussianInput or an XyzFrame.
-scan::Structure structure_of(const py::handle& structure, std::optional<int> frame) {
+/// The structure a scan starts from as given: a file kintrel reads, or a copy of a
+/// GaussianInput's job or an XyzFrame's atoms, taken with the GIL so that the scan is planned
+/// without it.
+struct GivenStructure {
+  std::optional<FilePath> path;
+  std::optional<gjf::GJFData> job;
+  std::vector<g16::log::Atom> atoms;
+};
+
+GivenStructure given_structure(const py::handle& structure) {
+  GivenStructure given;
   if (py::isinstance<gjf::GJFEditor>(structure)) {
-    const gjf::GJFEditor& job = structure.cast<const gjf::GJFEditor&>();
-    return scan::structure_from_job(job.get_data(), "memory");
+    given.job = structure.cast<const gjf::GJFEditor&>().get_data();
+  } else if (py::isinstance<xyz::XyzFrame>(structure)) {
+    given.atoms = structure.cast<const xyz::XyzFrame&>().geometry.getAtoms();
+  } else if (is_path(structure)) {
+    given.path = to_path(structure, "structure");
+  } else {
+    throw py::type_error(
+        "structure must be a path (str, bytes or os.PathLike), a GaussianInput or an XyzFrame, "
+        "not " +
+        type_name(structure));
   }
-  if (py::isinstance<xyz::XyzFrame>(structure)) {
-    const xyz::XyzFrame& xyz_frame = structure.cast<const xyz::XyzFrame&>();
-    return scan::structure_from_atoms(xyz_frame.geometry.getAtoms());
-  }
-  const std::string path = path_text(structure);
-  return scan::read_structure(path, frame);
+  return given;
 }
 
-scan::GicScan gic_scan(const py::object& structure, const py::object& specs, int steps, int primary,
-                       std::optional<int> frame, const std::optional<std::string>& form,
-                       const std::optional<std::string>& units) {
-  const std::vector<scan::ScanSpec> parsed = scan_specs(specs);
-  const scan::GicForm block_form = gic_form(form, units);
-  const int index = primary_index(primary);
-  // The request is checked before any file is read, as kintrel checks it.
-  scan::check_scan_request(parsed.size(), steps, index);
-  scan::Structure start = structure_of(structure, frame);
-  // The route of a job matters when the job is to run the scan; an output's has run.
-  std::vector<std::string> warnings;
-  if (start.job && start.source != scan::StructureSource::kGaussianOutput) {
-    warnings = scan::relaxed_scan_problems(start.job->control.route_section);
-  }
-  scan::GicScan planned =
-      scan::make_gic_scan(std::move(start.atoms), parsed, steps, index, block_form);
-  for (std::string& warning : planned.warnings) warnings.push_back(std::move(warning));
-  planned.warnings = std::move(warnings);
-  return planned;
+/// The structure: geometry `frame` of a file kintrel reads (of an output or an XYZ file),
+/// the job of a GaussianInput or the atoms of an XyzFrame.
+scan::Structure structure_of(GivenStructure& given, std::optional<int> frame) {
+  if (given.job) return scan::structure_from_job(std::move(*given.job), "memory");
+  if (!given.path) return scan::structure_from_atoms(given.atoms);
+  return scan::read_structure(given.path->native, frame);
+}
+
+scan::GicScan gic_scan(const py::object& structure, const py::object& specs,
+                       const Given<kind::Int>& given_steps, const Given<kind::Int>& given_primary,
+                       const Given<kind::OptionalInt>& given_frame,
+                       const Given<kind::OptionalStr>& given_form,
+                       const Given<kind::OptionalStr>& given_units) {
+  const std::vector<std::string> texts = spec_texts(specs);
+  const int steps = to_int(given_steps.object, "steps");
+  const int primary = to_int(given_primary.object, "primary");
+  const std::optional<int> frame = to_optional_int(given_frame.object, "frame");
+  const std::optional<std::string> form = to_optional_str(given_form.object, "gic_form");
+  const std::optional<std::string> units = to_optional_str(given_units.object, "step_units");
+  GivenStructure start = given_structure(structure);
+  const auto plan = [&] {
+    const std::vector<scan::ScanSpec> parsed = scan::parse_scan_specs(texts);
+    const scan::GicForm block_form = gic_form(form, units);
+    const int index = primary_index(primary);
+    // The request is checked before any file is read, as kintrel checks it.
+    scan::check_scan_request(parsed.size(), steps, index);
+    scan::Structure loaded = structure_of(start, frame);
+    // The route of a job matters when the job is to run the scan; an output's has run.
+    std::vector<std::string> warnings;
+    if (loaded.job && loaded.source != scan::StructureSource::kGaussianOutput) {
+      warnings = scan::relaxed_scan_problems(loaded.job->control.route_section);
+    }
+    scan::GicScan planned =
+        scan::make_gic_scan(std::move(loaded.atoms), parsed, steps, index, block_form);
+    for (std::string& warning : planned.warnings) warnings.push_back(std::move(warning));
+    planned.warnings = std::move(warnings);
+    return planned;
+  };
+  if (start.path) return on_file(*start.path, plan);
+  return without_gil(plan);
 }
 
 py::list table_rows(const scan::GicScan& planned) {
@@ -147,9 +185,10 @@ void bind_scan(py::module_& m) {
           "The primary coordinate, counted from 1 as kintrel's --primary.")
       .def(
           "preview",
-          [](const scan::GicScan& s, const py::object& path) {
-            const std::string file = path_text(path);
-            scan::save_preview(s, file);
+          [](const scan::GicScan& s, const Given<kind::Path>& given) {
+            const FilePath path = to_path(given.object, "path");
+            // No method changes a ScanBlock, so it is read as it stands without the GIL.
+            on_file(path, [&s, &path] { scan::save_preview(s, path.native); });
           },
           py::arg("path"),
           "Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point "
@@ -175,13 +214,26 @@ message.)doc");
   auto input = py::reinterpret_borrow<py::class_<gjf::GJFEditor>>(m.attr("GaussianInput"));
   input.def(
       "add_gic_scan",
-      [](gjf::GJFEditor& job, const py::object& specs, int steps, int primary,
-         const std::optional<std::string>& form, const std::optional<std::string>& units,
-         bool replace_scan) {
-        const std::vector<scan::ScanSpec> parsed = scan_specs(specs);
-        const scan::GicForm block_form = gic_form(form, units);
-        return scan::add_gic_scan(job, parsed, steps, primary_index(primary), block_form,
-                                  replace_scan);
+      [](gjf::GJFEditor& job, const py::object& specs, const Given<kind::Int>& given_steps,
+         const Given<kind::Int>& given_primary, const Given<kind::OptionalStr>& given_form,
+         const Given<kind::OptionalStr>& given_units, const Given<kind::Bool>& given_replace) {
+        const std::vector<std::string> texts = spec_texts(specs);
+        const int steps = to_int(given_steps.object, "steps");
+        const int primary = to_int(given_primary.object, "primary");
+        const std::optional<std::string> form = to_optional_str(given_form.object, "gic_form");
+        const std::optional<std::string> units = to_optional_str(given_units.object, "step_units");
+        const bool replace_scan = to_bool(given_replace.object, "replace_scan");
+        // The scan is added to a copy without the GIL; the job takes it once it is built, and
+        // stays as it was when it cannot be.
+        gjf::GJFEditor edited = job;
+        scan::GicScan planned = without_gil([&] {
+          const std::vector<scan::ScanSpec> parsed = scan::parse_scan_specs(texts);
+          const scan::GicForm block_form = gic_form(form, units);
+          return scan::add_gic_scan(edited, parsed, steps, primary_index(primary), block_form,
+                                    replace_scan);
+        });
+        job = std::move(edited);
+        return planned;
       },
       py::arg("specs"), py::arg("steps") = 10, py::arg("primary") = 1, py::kw_only(),
       py::arg("gic_form") = py::none(), py::arg("step_units") = py::none(),

@@ -32,47 +32,59 @@ void set_positions(XyzFrame& frame, const py::handle& value) {
 // The comment is the one record of energy, charge and multiplicity: they are read from it
 // whenever they are asked for, as the reader reads them, so that a frame written and read
 // back tells the same.
-void set_comment(XyzFrame& frame, std::string comment) {
+void set_comment(XyzFrame& frame, const Given<kind::Str>& value) {
+  std::string comment = to_str(value.object, "comment");
   check_one_line(comment, "an XYZ comment");
   frame.comment = std::move(comment);
 }
 
-XyzFrame make_frame(const std::vector<std::string>& symbols, const py::handle& positions,
-                    std::string comment) {
-  check_symbols(symbols);
+XyzFrame make_frame(const Given<kind::StrList>& symbols, const py::handle& positions,
+                    const Given<kind::Str>& comment) {
+  const std::vector<std::string> names = to_str_list(symbols.object, "symbols");
+  check_symbols(names);
   XyzFrame frame;
   auto& atoms = frame.geometry.getAtoms();
-  atoms.resize(symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i) atoms[i].symbol = symbols[i];
+  atoms.resize(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) atoms[i].symbol = names[i];
   set_positions(frame, positions);
-  set_comment(frame, std::move(comment));
+  set_comment(frame, comment);
   return frame;
 }
 
-std::vector<XyzFrame> read_xyz(const py::object& path) {
-  xyz::ParseResult result = xyz::parseFile(path_text(path));
+std::vector<XyzFrame> read_xyz(const Given<kind::Path>& given) {
+  const FilePath path = to_path(given.object, "path");
+  xyz::ParseResult result = on_file(path, [&path] { return xyz::parseFileOrThrow(path.native); });
   if (!result.is_valid()) throw Error(result.errorMessage);
   return std::move(result.frames);
 }
 
-void write_xyz(const py::object& path, const py::object& frames) {
-  const std::string file = path_text(path);
-  std::string text;
-  const auto append = [&text](const XyzFrame& frame) {
-    text += xyz::toXyzString(frame.geometry, frame.comment);
+void write_xyz(const Given<kind::Path>& given, const py::object& frames) {
+  const FilePath path = to_path(given.object, "path");
+  // Copies, so that the text is made without the GIL while other threads may change the
+  // frames.
+  std::vector<XyzFrame> copies;
+  const auto take = [&copies](const py::handle& item) {
+    if (!py::isinstance<XyzFrame>(item)) {
+      throw py::type_error("write_xyz takes XyzFrame objects, got " + type_name(item));
+    }
+    copies.push_back(item.cast<const XyzFrame&>());
   };
   if (py::isinstance<XyzFrame>(frames)) {
-    append(frames.cast<const XyzFrame&>());
+    take(frames);
   } else {
-    for (const py::handle item : frames) {
-      if (!py::isinstance<XyzFrame>(item)) {
-        throw py::type_error("write_xyz takes XyzFrame objects, got " +
-                             py::str(py::type::of(item).attr("__name__")).cast<std::string>());
-      }
-      append(item.cast<const XyzFrame&>());
+    PyObject* iterator = frames.is_none() ? nullptr : PyObject_GetIter(frames.ptr());
+    if (iterator == nullptr) {
+      PyErr_Clear();
+      throw py::type_error("frames must be an XyzFrame or a list of XyzFrame, not " +
+                           type_name(frames));
     }
+    for (const py::handle item : py::reinterpret_steal<py::iterator>(iterator)) take(item);
   }
-  write_file(file, text);
+  on_file(path, [&path, &copies] {
+    std::string text;
+    for (const XyzFrame& frame : copies) text += xyz::toXyzString(frame.geometry, frame.comment);
+    write_file(path.native, text);
+  });
 }
 
 }  // namespace
@@ -144,14 +156,16 @@ them ("E=-76.02 MaxF=0.0012", "0 1", "charge=-1 mult=2"); set the comment to cha
       "read_xyz", &read_xyz, py::arg("path"),
       R"doc(Every frame of an XYZ file (also a bare list of atom lines, or element, x, y, z, charge lines).
 
-Raises vorm.Error with the reader's message ("Failed to open file: PATH", "Empty content",
-"Failed to parse any valid frames").)doc");
+Raises OSError (FileNotFoundError, IsADirectoryError, PermissionError, ...) with the path
+when the file cannot be opened or read, and vorm.Error with the reader's message for text that
+is no XYZ ("Empty content", "Failed to parse any valid frames").)doc");
   m.def(
       "write_xyz", &write_xyz, py::arg("path"), py::arg("frames"),
       R"doc(Writes frames (a list of XyzFrame, or one) to path as XYZ: the atom count, the comment line as it stands, and one line per atom with six decimals.
 
 Raises OSError (FileNotFoundError, PermissionError, ...) with the path when the file cannot be
-created or written; an existing file is kept as it was when writing fails.)doc");
+created or written; an existing file is kept as it was when writing fails. TypeError for
+frames that are not XyzFrame objects.)doc");
   // The element of each label, read as kintrel reads labels, for vorm.to_ase.
   m.def("_elements_of_labels", &elements_of_labels, py::arg("labels"));
 }

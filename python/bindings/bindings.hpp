@@ -1,5 +1,6 @@
-// Pieces every part of the Python module shares: the error type raised as vorm.Error, paths,
-// atom positions as numpy arrays, and the functions that add each part to the module.
+// Pieces every part of the Python module shares: the error type raised as vorm.Error, the
+// arguments the bindings convert themselves, paths, work done without the GIL, atom positions
+// as numpy arrays, and the functions that add each part to the module.
 #ifndef VORM_PYTHON_BINDINGS_BINDINGS_HPP
 #define VORM_PYTHON_BINDINGS_BINDINGS_HPP
 
@@ -8,8 +9,10 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.hpp"
@@ -25,21 +28,124 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// A message of the library as a Python str: UTF-8, with any byte that is not (a line quoted
+/// from a binary file) shown as \xNN, so that the message is never lost.
+py::str message_text(const std::string& message);
+
 /// Sets the Python error for a file the library could not use: OSError(errno, the system's
-/// reason, path), which Python makes a FileNotFoundError or PermissionError by its errno
+/// reason, filename), which Python makes a FileNotFoundError or PermissionError by its errno
 /// ("[Errno 2] No such file or directory: 'x.log'"); a plain OSError with the library's
-/// message when the system gave no reason.
-void raise_os_error(const vorm::FileError& error);
+/// message when the system gave no reason. `filename` is the path as the caller gave it; by
+/// default the library's path as os.fsdecode gives it.
+void raise_os_error(const vorm::FileError& error, py::handle filename = py::handle());
 
-/// One atom's x, y and z in Angstrom.
-using Position = std::array<double, 3>;
+/// An argument the bindings convert themselves, so that a wrong one raises TypeError,
+/// OverflowError or ValueError naming it, never pybind11's "incompatible function arguments".
+/// `Kind::name` is the type the signature shows.
+template <class Kind>
+struct Given {
+  py::object object;
+};
 
-/// The text of a path given as str, bytes or os.PathLike; TypeError for anything else.
-std::string path_text(const py::handle& path);
+namespace kind {
+struct Int {
+  static constexpr auto name = py::detail::const_name("int");
+};
+struct OptionalInt {
+  static constexpr auto name = py::detail::const_name("Optional[int]");
+};
+struct Bool {
+  static constexpr auto name = py::detail::const_name("bool");
+};
+struct Str {
+  static constexpr auto name = py::detail::const_name("str");
+};
+struct OptionalStr {
+  static constexpr auto name = py::detail::const_name("Optional[str]");
+};
+struct StrList {
+  static constexpr auto name = py::detail::const_name("List[str]");
+};
+struct Path {
+  static constexpr auto name = py::detail::const_name("os.PathLike");
+};
+}  // namespace kind
+
+/// str(value), as Python prints it.
+std::string str_of(const py::handle& value);
+
+/// "None" for None, else the name of the value's type, as Python's own messages name it.
+std::string type_name(const py::handle& value);
+
+/// The integer of an int, a bool or anything with __index__ (numpy integers), never of a
+/// float. TypeError "NAME must be an int, not float" otherwise.
+py::int_ to_integer(const py::handle& value, const std::string& name);
+
+/// The value as a C int. TypeError as to_integer; OverflowError "NAME must be between
+/// -2147483648 and 2147483647, got N" for an int beyond it.
+int to_int(const py::handle& value, const std::string& name);
+
+/// to_int, and nothing for None.
+std::optional<int> to_optional_int(const py::handle& value, const std::string& name);
+
+/// True or False, numpy.bool_, or an int as a flag. TypeError "NAME must be a bool, not T"
+/// otherwise.
+bool to_bool(const py::handle& value, const std::string& name);
+
+/// The UTF-8 bytes of a str (bytes are taken as they are). TypeError "NAME must be a str,
+/// not T"; ValueError "NAME cannot be encoded as UTF-8: ..." for a str with lone surrogates.
+std::string to_str(const py::handle& value, const std::string& name);
+
+/// to_str, and nothing for None; TypeError "NAME must be a str or None, not T".
+std::optional<std::string> to_optional_str(const py::handle& value, const std::string& name);
+
+/// Every item of an iterable of str (a list, a tuple, ...) as to_str gives it. A str, which
+/// would give its characters, is refused: TypeError "NAME must be a list of str, not str";
+/// an item as "NAME[I] must be a str, not T".
+std::vector<std::string> to_str_list(const py::handle& value, const std::string& name);
+
+/// A file path as given and as the system takes it.
+struct FilePath {
+  std::string native;  ///< the bytes os.fsencode gives (surrogate escapes undone)
+  py::object given;    ///< os.fspath of the argument: str or bytes, as OSError names it
+};
+
+/// A str, bytes or os.PathLike as a path. TypeError "NAME must be a str, bytes or
+/// os.PathLike, not T"; ValueError "NAME cannot contain a NUL byte", which would name another
+/// file; a str that the file system encoding cannot hold raises its UnicodeEncodeError.
+FilePath to_path(const py::handle& value, const std::string& name);
+
+/// Whether the value is a path to_path takes (str, bytes or os.PathLike).
+bool is_path(const py::handle& value);
+
+/// Calls `work` with the GIL released, so that other Python threads run while a file is
+/// read, parsed or written or a scan is planned. `work` must touch no Python object: its
+/// arguments are converted before and its result is built after.
+template <class Work>
+auto without_gil(Work&& work) -> decltype(work()) {
+  py::gil_scoped_release released;
+  return std::forward<Work>(work)();
+}
+
+/// without_gil for work on the file at `path`: a FileError about it raises OSError with the
+/// path as given (bytes for bytes), as Python's own file functions raise it.
+template <class Work>
+auto on_file(const FilePath& path, Work&& work) -> decltype(work()) {
+  try {
+    return without_gil(std::forward<Work>(work));
+  } catch (const vorm::FileError& error) {
+    if (error.path() != path.native) throw;
+    raise_os_error(error, path.given);
+    throw py::error_already_set();
+  }
+}
 
 /// Replaces the file at `path` with `text` through the library's safe writer; raises
 /// OSError "Cannot create file" or "Cannot write file" with the path (a vorm::FileError).
 void write_file(const std::string& path, const std::string& text);
+
+/// One atom's x, y and z in Angstrom.
+using Position = std::array<double, 3>;
 
 /// A float64 array of shape (n, 3), filled by `row(i)` for i < n. It is a copy, and read-only
 /// so that writing into it fails loudly instead of changing nothing.
@@ -66,9 +172,14 @@ std::vector<Position> positions_from(const py::handle& value, std::size_t expect
 /// would shift the columns of its atom line.
 void check_symbols(const std::vector<std::string>& symbols);
 
-/// The atom index `index` counted from the end when negative, as Python counts. Raises
-/// IndexError "atom index I out of range (the job has N atoms)" outside the atoms.
-std::size_t atom_index(long long index, std::size_t count);
+/// The position `index` names among `count` items, counted from the end when negative, as
+/// Python indexes lists; nothing outside them, however large the int.
+std::optional<std::size_t> position_in(const py::int_& index, std::size_t count);
+
+/// The atom `index` names among `count`, as position_in counts. Raises TypeError "NAME must
+/// be an int, not T", and IndexError "atom index I out of range (the job has N atoms)"
+/// outside the atoms.
+std::size_t atom_index(const py::handle& index, std::size_t count, const std::string& name);
 
 /// Raises ValueError "WHAT cannot contain a blank line" for text that would end its section
 /// early, and "WHAT cannot be empty" for empty text.
@@ -83,5 +194,19 @@ void bind_gaussian_output(py::module_& m);
 void bind_scan(py::module_& m);
 
 }  // namespace vorm::python
+
+namespace pybind11::detail {
+
+/// Any Python object is taken as it is; the binding converts it, naming the argument.
+template <class Kind>
+struct type_caster<vorm::python::Given<Kind>> {
+  PYBIND11_TYPE_CASTER(vorm::python::Given<Kind>, Kind::name);
+  bool load(handle source, bool /*convert*/) {
+    value.object = reinterpret_borrow<object>(source);
+    return true;
+  }
+};
+
+}  // namespace pybind11::detail
 
 #endif  // VORM_PYTHON_BINDINGS_BINDINGS_HPP

@@ -27,7 +27,8 @@ PYBIND11_MODULE(_vorm, m) {
     } catch (const vorm::FileError& e) {
       vp::raise_os_error(e);
     } catch (const vorm::Error& e) {
-      PyErr_SetString(error.ptr(), e.what());
+      // PyErr_SetString would lose a message that is no UTF-8 and raise vorm.Error('').
+      PyErr_SetObject(error.ptr(), vp::message_text(e.what()).ptr());
     }
   });
 

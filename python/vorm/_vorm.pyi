@@ -51,14 +51,16 @@ class XyzFrame:
 def read_xyz(path: _Path) -> list[XyzFrame]:
     """Every frame of an XYZ file (also a bare list of atom lines, or element, x, y, z, charge lines).
 
-    Raises vorm.Error with the reader's message ("Failed to open file: PATH", "Empty content",
-    "Failed to parse any valid frames")."""
+Raises OSError (FileNotFoundError, IsADirectoryError, PermissionError, ...) with the path
+when the file cannot be opened or read, and vorm.Error with the reader's message for text that
+is no XYZ ("Empty content", "Failed to parse any valid frames")."""
 
 def write_xyz(path: _Path, frames: XyzFrame | Iterable[XyzFrame]) -> None:
     """Writes frames (a list of XyzFrame, or one) to path as XYZ: the atom count, the comment line as it stands, and one line per atom with six decimals.
 
-    Raises OSError (FileNotFoundError, PermissionError, ...) with the path when the file cannot be
-    created or written; an existing file is kept as it was when writing fails."""
+Raises OSError (FileNotFoundError, PermissionError, ...) with the path when the file cannot be
+created or written; an existing file is kept as it was when writing fails. TypeError for
+frames that are not XyzFrame objects."""
 
 class GaussianInput:
     """One Gaussian input job: link 0 lines, route, title, charge and multiplicity, atoms and the extra input sections after the molecule.
@@ -80,20 +82,20 @@ class GaussianInput:
         """A new job of the given atoms (positions in Angstrom, shape (len(symbols), 3)). The route is a line starting with '#' or a list of its words; the title defaults to the formula in Hill order ("C2H6O")."""
     @staticmethod
     def read(path: _Path) -> GaussianInput:
-        """The first job of a Gaussian input file (.gjf, .com)."""
+        """The first job of a Gaussian input file (.gjf, .com). Raises OSError with the path when the file cannot be read, vorm.Error with the parser's message when it holds no job ("GJF Parse Error: Invalid charge/spin line: zero one", "GJF Parse Error: Not a text file: PATH (a NUL byte in line 3)")."""
     @staticmethod
     def read_all(path: _Path) -> list[GaussianInput]:
-        """Every job of a Gaussian input file, in order (jobs joined by --Link1--)."""
+        """Every job of a Gaussian input file, in order (jobs joined by --Link1--). Raises as read does; a job that fails is named ("Job 2: GJF Parse Error: ...")."""
     @staticmethod
     def from_string(text: str) -> GaussianInput:
-        """The first job of Gaussian input text."""
+        """The first job of Gaussian input text. Raises vorm.Error with the parser's message (a NUL byte in a line it quotes shown as \\0)."""
     @staticmethod
     def write_all(path: _Path, jobs: Sequence[GaussianInput]) -> None:
-        """Writes several jobs to one file, joined by --Link1-- lines."""
+        """Writes several jobs to one file, joined by --Link1-- lines. Raises OSError with the path when the file cannot be written, TypeError for jobs that are not GaussianInput objects."""
     def to_string(self) -> str:
         """The job as Gaussian input text, every line ended by a line feed."""
     def write(self, path: _Path) -> None:
-        """Writes the job to path; an existing file is kept as it was when writing fails."""
+        """Writes the job to path; an existing file is kept as it was when writing fails. Raises OSError (FileNotFoundError, PermissionError, ...) with the path when the file cannot be written."""
     @property
     def link0(self) -> list[str]:
         """The link 0 lines ("%chk=scan.chk", "%nproc=8") in the order the job writes them; assigning a list replaces them all."""
@@ -230,7 +232,7 @@ class GaussianOutput:
     def error(self) -> str | None:
         """Why the file did not end normally: the error of its first job that did not (OutputJob.error); None when normal_termination is True."""
     def frame(self, index: int = -1) -> XyzFrame:
-        """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012")."""
+        """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012"). Raises IndexError "geometry index 18 out of range (the output has 18 geometries)" outside the geometries."""
     def __len__(self) -> int: ...
 
 def read_gaussian_output(path: _Path) -> GaussianOutput:

@@ -324,6 +324,51 @@ def test_library_messages(tmp_path):
         assert str(raised.value) == message
 
 
+BINARY = bytes(range(256)) * 12
+NUL_IN_LINE_3 = b"\xfd\x10P\n\x8a\n\xff\x00\x01\n\n\x03"
+# Without a NUL byte the line is quoted; bytes that are no UTF-8 show as \xNN.
+LATIN1 = b"\xfd\xe9P\x8a\xff\n" * 3
+
+
+@pytest.mark.parametrize(
+    "read, content, message",
+    [
+        (vorm.GaussianInput.read, BINARY,
+         "GJF Parse Error: Not a text file: {path} (a NUL byte in line 1)"),
+        (vorm.GaussianInput.read_all, BINARY,
+         "GJF Parse Error: Not a text file: {path} (a NUL byte in line 1)"),
+        (vorm.GaussianInput.read, NUL_IN_LINE_3,
+         "GJF Parse Error: Not a text file: {path} (a NUL byte in line 3)"),
+        (vorm.GaussianInput.read_all, NUL_IN_LINE_3,
+         "GJF Parse Error: Not a text file: {path} (a NUL byte in line 3)"),
+        (vorm.GaussianInput.read, LATIN1,
+         "GJF Parse Error: Invalid control line: \\xfd\\xe9P\\x8a\\xff"),
+        (vorm.GaussianInput.read_all, LATIN1,
+         "GJF Parse Error: Job 1: GJF Parse Error: Invalid control line: \\xfd\\xe9P\\x8a\\xff"),
+    ],
+)
+def test_binary_files_are_named_with_the_line_at_fault(tmp_path, read, content, message):
+    path = tmp_path / "binary.gjf"
+    path.write_bytes(content)
+    with pytest.raises(vorm.Error) as raised:
+        read(path)
+    assert str(raised.value) == message.format(path=path)
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("\x00\x01", "GJF Parse Error: Invalid control line: \\0\x01"),
+        ("#p hf\n\nt\n\n0 1\nH\x00 0 0\n\n", "GJF Parse Error: Invalid coordinate line: H\\0 0 0"),
+        (b"caf\xe9 opt\n\nt\n\n0 1\nH 0 0 0\n\n", "GJF Parse Error: Invalid control line: caf\\xe9 opt"),
+    ],
+)
+def test_quoted_lines_show_nul_bytes_and_bytes_that_are_no_utf8(text, message):
+    with pytest.raises(vorm.Error) as raised:
+        vorm.GaussianInput.from_string(text)
+    assert str(raised.value) == message
+
+
 def test_files_that_cannot_be_used_are_os_errors(tmp_path):
     """A file the library cannot open or create is an OSError that names it, of the kind its
     errno gives; never vorm.Error."""

@@ -150,8 +150,8 @@ def test_refuses_a_comment_over_two_lines(comment):
 
 
 def test_reader_messages(tmp_path):
+    # A file that cannot be read is an OSError (test_paths.py).
     cases = [
-        (tmp_path / "missing.xyz", "Failed to open file: {}"),
         (write(tmp_path / "empty.xyz", ""), "Empty content"),
         (write(tmp_path / "prose.xyz", "not\na molecule\n"), "Failed to parse any valid frames"),
     ]
