@@ -122,9 +122,14 @@ def from_ase(
 
     route is a route line or a list of its words; the title defaults to the chemical formula.
     Atoms held by a FixAtoms constraint get the freeze code -1, and the periodic directions of
-    the cell are written as lattice vectors (Tv). Raises ImportError without ASE.
+    the cell are written as lattice vectors (Tv). Raises ImportError without ASE, TypeError for
+    anything but ase.Atoms.
     """
     ase = _ase()
+    # Anything else would fail on a missing method, an AttributeError that names no argument.
+    if not isinstance(atoms, ase.Atoms):
+        kind = "None" if atoms is None else type(atoms).__name__
+        raise TypeError(f"atoms must be an ase.Atoms, not {kind}")
     symbols = atoms.get_chemical_symbols()
     positions = atoms.get_positions()
     if title is None:

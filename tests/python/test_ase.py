@@ -168,6 +168,26 @@ def test_to_ase_refuses_other_objects(ase):
     assert str(raised.value) == "to_ase takes an XyzFrame, a GaussianInput or a GaussianOutput, got list"
 
 
+@pytest.mark.parametrize(
+    "atoms, keywords, error, message",
+    [
+        (None, {}, TypeError, "atoms must be an ase.Atoms, not None"),
+        ([1, 2], {}, TypeError, "atoms must be an ase.Atoms, not list"),
+        ("H2", {}, TypeError, "atoms must be an ase.Atoms, not str"),
+        ("water", {"charge": 2**40}, OverflowError,
+         "charge must be between -2147483648 and 2147483647, got 1099511627776"),
+        ("water", {"route": None}, TypeError, "route must be a str or a list of str, not None"),
+        ("water", {"title": 1}, TypeError, "title must be a str or None, not int"),
+    ],
+)
+def test_from_ase_refuses_other_objects_and_arguments(ase, atoms, keywords, error, message):
+    if atoms == "water":
+        atoms = ase.Atoms("OH2", positions=[[0, 0, 0], [0, 0.76, -0.47], [0, -0.76, -0.47]])
+    with pytest.raises(error) as raised:
+        vorm.from_ase(atoms, **keywords)
+    assert str(raised.value) == message
+
+
 def test_without_ase_the_conversions_name_the_package(monkeypatch):
     real_import = builtins.__import__
 
