@@ -1,11 +1,13 @@
 #include "scan/gic_scan.hpp"
 
-#include <algorithm>  // for std::count, std::reverse
+#include <algorithm>  // for std::count, std::sort
 #include <cmath>      // for std::fabs, std::isfinite, std::round, std::signbit
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "core/detail/text.hpp"
 #include "scan/gaussian_definition.hpp"
@@ -145,17 +147,6 @@ void check_scannable(const ResolvedCoordinate& c, bool primary, bool shared, Gic
   }
 }
 
-/// Whether two specifications name the same coordinate: same kind, same atoms, forwards or
-/// backwards (4-58 is 58-4, 1-2-3 is 3-2-1).
-bool same_coordinate(const ScanSpec& x, const ScanSpec& y) {
-  if (x.kind != y.kind) return false;
-  const auto a = spec_atoms(x);
-  auto b = spec_atoms(y);
-  if (a == b) return true;
-  std::reverse(b.begin(), b.end());
-  return a == b;
-}
-
 /// `text` padded with spaces on the right to `width`; text that fills the width is kept
 /// whole and followed by one blank, so that it never runs into the next column.
 void append_padded(std::string& line, const std::string& text, std::size_t width) {
@@ -289,13 +280,23 @@ std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bo
                          compact_double(c.current) + "; it will barely move");
     }
   }
-  for (std::size_t i = 0; i < bonds.size(); ++i) {
-    for (std::size_t j = i + 1; j < bonds.size(); ++j) {
-      if (!same_coordinate(bonds[i].spec, bonds[j].spec)) continue;
-      warnings.push_back("coordinates " + std::to_string(i + 1) + " (" + spec_label(bonds[i].spec) +
-                         ") and " + std::to_string(j + 1) + " (" + spec_label(bonds[j].spec) +
-                         ") name the same " + kind_name(bonds[i].spec.kind));
-    }
+  // A coordinate named again is paired with the first that names it, found by its atoms in
+  // one reading direction, so that a request of many specifications is not checked pair by
+  // pair (and a coordinate named n times gives n - 1 warnings, not n(n - 1)/2).
+  std::map<std::pair<CoordinateKind, std::vector<int>>, std::size_t> first_of;
+  std::vector<std::pair<std::size_t, std::size_t>> repeats;
+  for (std::size_t j = 0; j < bonds.size(); ++j) {
+    std::vector<int> atoms = spec_atoms(bonds[j].spec);
+    std::vector<int> reversed(atoms.rbegin(), atoms.rend());
+    if (reversed < atoms) atoms = std::move(reversed);
+    const auto found = first_of.emplace(std::make_pair(bonds[j].spec.kind, std::move(atoms)), j);
+    if (!found.second) repeats.emplace_back(found.first->second, j);
+  }
+  std::sort(repeats.begin(), repeats.end());
+  for (const auto& [i, j] : repeats) {
+    warnings.push_back("coordinates " + std::to_string(i + 1) + " (" + spec_label(bonds[i].spec) +
+                       ") and " + std::to_string(j + 1) + " (" + spec_label(bonds[j].spec) +
+                       ") name the same " + kind_name(bonds[i].spec.kind));
   }
   return warnings;
 }

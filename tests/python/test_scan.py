@@ -282,3 +282,15 @@ def test_add_gic_scan_checks_the_job_as_kintrel_does(tmp_path):
     assert half.add_gic_scan("1-2=1.4").warnings == [
         "bond 1-2 has atoms held fixed (atom 1: line: X 1 F); only atom 2 can move"
     ]
+
+
+def test_a_million_specifications_are_planned():
+    """Repeated coordinates are found by their atoms, not pair by pair, so that a request of a
+    million specifications ends (in seconds) with one warning per repeat instead of running
+    for hours."""
+    n = 10**6
+    block = vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2=1.4", "2-1=1.5"] * (n // 2))
+    assert block.text.count("(Frozen)=") == n - 1
+    assert len(block.warnings) == n - 1
+    assert block.warnings[0] == "coordinates 1 (1-2) and 2 (2-1) name the same bond"
+    assert block.warnings[-1] == f"coordinates 1 (1-2) and {n} (2-1) name the same bond"

@@ -535,6 +535,16 @@ TEST(ScanWarnings, NamesWhatLooksWrongInOrder) {
                           0)
           .back(),
       "coordinates 2 (1-2-3) and 3 (3-2-1) name the same angle");
+  // A coordinate named again and again is paired with its first naming only, in the order of
+  // the specifications, whichever way its atoms are read.
+  const auto again = [](int a, int b) { return bond(a, b, 1.0, 1.52, "R", false); };
+  EXPECT_EQ(
+      scan::scan_warnings({again(1, 2), again(3, 4), again(2, 1), again(4, 3), again(1, 2)}, 0),
+      (std::vector<std::string>{
+          "coordinates 1 (1-2) and 3 (2-1) name the same bond",
+          "coordinates 1 (1-2) and 5 (1-2) name the same bond",
+          "coordinates 2 (3-4) and 4 (4-3) name the same bond",
+      }));
 }
 
 const std::vector<g16log::Atom> kAtoms = {
