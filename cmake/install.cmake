@@ -13,7 +13,7 @@ vorm_public_headers(VORM_PUBLIC_HEADERS)
 list(JOIN VORM_PUBLIC_HEADERS "\n" vorm_public_header_lines)
 file(WRITE ${PROJECT_BINARY_DIR}/public_headers.txt "${vorm_public_header_lines}\n")
 
-install(TARGETS kintrel kintrel-profile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kintrel kintrel-profile kintrel-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vorm vorm_shared
         EXPORT vorm-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

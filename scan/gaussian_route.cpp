@@ -297,8 +297,14 @@ void prepare_route_for_gic(std::vector<std::string>& words) {
     return;
   }
   if (geomCarriesGic || has_option(words, *opt, is_add_gic)) return;
-  if (opt->last_word != opt->first_word || !opt->closed) {
+  if (!opt->closed) {
     words.push_back("opt(addgic)");
+    return;
+  }
+  if (opt->last_word != opt->first_word) {
+    // "Opt(Tight MaxCyc=100)": a blank split the options; the last word closes them.
+    std::string& last = words[opt->last_word];
+    last.insert(last.find_last_of(")]"), ",addgic");
     return;
   }
   std::string& word = words[opt->first_word];

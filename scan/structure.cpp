@@ -193,9 +193,24 @@ Structure xyz_structure(const xyz::ParseResult& result, const std::string& path,
   if (!result.is_valid() || result.frames.empty()) fail_xyz(path);
   (void)pick_job(job, 1, path);
   const std::size_t index = pick_frame(frame, 1, result.frames.size(), path, "frame", "frames");
-  const std::vector<g16::log::Atom>& atoms = result.frames[index].geometry.getAtoms();
+  const xyz::XyzFrame& chosen = result.frames[index];
+  const std::vector<g16::log::Atom>& atoms = chosen.geometry.getAtoms();
   if (atoms.empty()) throw FormatError("No atoms in " + path, path);
-  return structure_from_atoms(atoms);
+  Structure structure = structure_from_atoms(atoms);
+  if (chosen.hasChargeMultiplicity) {
+    structure.charge = chosen.charge;
+    structure.multiplicity = chosen.multiplicity;
+  }
+  return structure;
+}
+
+/// The charge and multiplicity of the structure's job: its first pair, unless the job gives
+/// multiplicity 0 ("not given").
+void take_charge_multiplicity(Structure& structure) {
+  const g16::gjf::GeomSection& molecule = structure.job->geometry;
+  if (molecule.spin < 1) return;
+  structure.charge = molecule.charge;
+  structure.multiplicity = molecule.spin;
 }
 
 /// A geometry of a Gaussian output (by default its last one, counted over all its jobs, or
@@ -219,6 +234,7 @@ Structure output_structure(const g16::log::LogData& data, const std::string& pat
   Structure structure = structure_from_atoms(g16::log::to_geometry(chosen, at.frame).atoms);
   structure.source = StructureSource::kGaussianOutput;
   structure.job = job_from_output(chosen, at.frame);
+  take_charge_multiplicity(structure);
   return structure;
 }
 
@@ -277,6 +293,7 @@ Structure structure_from_job(gjf::GJFData job, const std::string& name) {
   structure.source = StructureSource::kGaussianInput;
   structure.atoms = g16::gjf::to_geometry(job).atoms;
   structure.job = std::move(job);
+  take_charge_multiplicity(structure);
   return structure;
 }
 

@@ -29,6 +29,10 @@ struct Structure {
   /// structure too, at job_index), for writing the file again; empty otherwise.
   std::vector<g16::gjf::GJFData> jobs;
   std::size_t job_index = 0;  ///< of the job that gives the structure, 0-based
+  /// The charge and multiplicity the source gives: the job's (its first pair), an XYZ
+  /// frame's comment line ("-1 1", "charge=-1 mult=1"); none where it gives none.
+  std::optional<int> charge;
+  std::optional<int> multiplicity;
 };
 
 /// The element of an atom label as Gaussian reads it: vorm::element_of_label.

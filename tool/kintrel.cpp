@@ -179,6 +179,19 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     scan::check_preview_size(gic.atoms, gic.coordinates, settings.steps);
   }
   std::vector<std::string> warnings = std::move(gic.warnings);
+  // Gaussian stops reading a job at two blank lines in a row; what follows is kept in the
+  // copy, but Gaussian reads it no more than it did.
+  if (structure.source == scan::StructureSource::kGaussianInput) {
+    const auto warn_after_end = [&](const gjf::GJFData& job) {
+      if (job.text_after_end_line == 0) return;
+      warnings.push_back("line " + std::to_string(job.text_after_end_line) + " of " +
+                         structurePath +
+                         " comes after two blank lines, which end the job: Gaussian does not "
+                         "read it");
+    };
+    if (structure.jobs.empty() && structure.job) warn_after_end(*structure.job);
+    for (const auto& job : structure.jobs) warn_after_end(job);
+  }
   // A block to paste by hand: what in the job's route stands against a relaxed scan. With
   // --gjf-out the job is mended instead, and add_gic_block says how. A job read from an output
   // is only written with --gjf-out.

@@ -106,6 +106,37 @@ const std::vector<Option>& option_table() {
        {"Take link 0 lines, route and extra sections of the TS guess",
         "from JOB.gjf (the scan's input)"},
        "template_job"},
+
+      {OptionId::kMethod,
+       {"--method"},
+       "METHOD",
+       {"xtb's method: gfn2 (default), gfn1 or gfnff (a force field)"},
+       "method"},
+      {OptionId::kCharge,
+       {"--charge"},
+       "Q",
+       {"Charge (default: the job's, or an XYZ comment line's; else 0)"},
+       "charge"},
+      {OptionId::kMultiplicity,
+       {"--multiplicity"},
+       "M",
+       {"Multiplicity (default: the job's, or an XYZ comment line's;", "else 1)"},
+       "multiplicity"},
+      {OptionId::kSolvent,
+       {"--solvent"},
+       "NAME",
+       {"Solvent of xtb's ALPB model: water, methanol, thf, ...", "(default: none, gas phase)"},
+       "solvent"},
+      {OptionId::kForceConstant,
+       {"--force-constant"},
+       "K",
+       {"Force constant of the constraints in Eh/bohr^2 (default: 2)"},
+       "force_constant"},
+      {OptionId::kThreads, {"--threads"}, "N", {"Threads xtb may use (default: 1)"}, "threads"},
+      {OptionId::kKeep, {"--keep"}, "DIR", {"Keep xtb's input and output files in DIR"}, ""},
+      {OptionId::kXtb, {"--xtb"}, "PATH", {"The xtb program (default: xtb on PATH)"}, "xtb"},
+      // Ends xtb after SECONDS; for the tests of a program that hangs, so the help leaves it out.
+      {OptionId::kTimeout, {"--timeout"}, "SECONDS", {}, "timeout"},
   };
   return table;
 }
@@ -192,6 +223,17 @@ int integer_option(const std::string& flag, const std::string& value) {
   if (const auto number = vorm::detail::parse_plain_int(value)) return *number;
   fail("Invalid value for " + flag + ": '" + value + "' (" +
        (vorm::detail::is_plain_integer(value) ? "out of range" : "expected an integer") + ")");
+}
+
+double number_option(const std::string& flag, const std::string& value) {
+  double number = 0.0;
+  bool rangeError = false;
+  if (vorm::detail::is_decimal_number(value) &&
+      vorm::detail::parse_whole_double(value, number, rangeError) && !rangeError) {
+    return number;
+  }
+  fail("Invalid value for " + flag + ": '" + value + "' (" +
+       (vorm::detail::is_decimal_number(value) ? "out of range" : "expected a number") + ")");
 }
 
 std::string with_flag(const vorm::scan::RequestError& error, const Page& page) {

@@ -43,6 +43,16 @@ enum class OptionId {
   kXyz,
   kTsGuess,
   kTemplate,
+  // The preview of a scan with xtb.
+  kMethod,
+  kCharge,
+  kMultiplicity,
+  kSolvent,
+  kForceConstant,
+  kThreads,
+  kKeep,
+  kXtb,
+  kTimeout,
 };
 
 /// One row of the table.
@@ -109,6 +119,11 @@ int answer(const Page& page, Request request, std::ostream& out);
 /// within int ("10x" and "2.5" are no counts). Throws "Invalid value for FLAG: 'VALUE'
 /// (expected an integer)" or "... (out of range)".
 int integer_option(const std::string& flag, const std::string& value);
+
+/// The value of a decimal option: a number as people write one (digits with at most one
+/// point, an optional sign and exponent), the whole text, finite. Throws "Invalid value for
+/// FLAG: 'VALUE' (expected a number)" or "... (out of range)".
+double number_option(const std::string& flag, const std::string& value);
 
 /// The library's message with the argument it names replaced by the flag of the page's
 /// option that sets it, as the first whole word that spells it ("steps must be > 0" ->

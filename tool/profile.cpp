@@ -1,11 +1,13 @@
 #include "tool/profile.hpp"
 
-#include <algorithm>  // for std::max_element, std::min
+#include <algorithm>  // for std::find, std::max_element, std::min
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/detail/number_text.hpp"
+#include "core/detail/text.hpp"
 #include "scan/gaussian_definition.hpp"
 
 namespace kintrel::profile {
@@ -68,10 +70,42 @@ std::vector<Point> select_points(const g16log::LogJob& job) {
   return points;
 }
 
+std::vector<Point> trajectory_points(const std::vector<vorm::xyz::XyzFrame>& frames,
+                                     const std::string& path) {
+  std::vector<Point> points;
+  points.reserve(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const vorm::xyz::XyzFrame& frame = frames[i];
+    if (!frame.optInfo.hasData || !std::isfinite(frame.optInfo.energy)) {
+      fail("No energy in frame " + std::to_string(i + 1) + " of " + path +
+           " (an XYZ trajectory needs one in every comment line: E=..., energy=... or xtb's "
+           "energy: ...)");
+    }
+    Point point{};
+    point.number = static_cast<int>(i + 1);
+    point.frame = i;
+    point.energy = frame.optInfo.energy;
+    std::vector<std::string_view> words;
+    vorm::detail::split_words(frame.comment, words);
+    const bool yes = std::find(words.begin(), words.end(), "converged=yes") != words.end();
+    const bool no = std::find(words.begin(), words.end(), "converged=no") != words.end();
+    // A frame of which nothing is said is shown as a dynamics step is, and taken as converged.
+    point.trajectory_step = yes == no;
+    point.converged = !no || yes;
+    points.push_back(std::move(point));
+  }
+  return points;
+}
+
 std::vector<Column> spec_columns(const std::vector<std::string>& specs, const g16log::LogJob& job) {
+  return spec_columns(specs, job.elements, "job");
+}
+
+std::vector<Column> spec_columns(const std::vector<std::string>& specs,
+                                 const std::vector<std::string>& elements, const char* whole) {
   std::vector<g16log::Atom> atoms;
-  atoms.reserve(job.elements.size());
-  for (const auto& element : job.elements) atoms.push_back({element, 0.0, 0.0, 0.0});
+  atoms.reserve(elements.size());
+  for (const auto& element : elements) atoms.push_back({element, 0.0, 0.0, 0.0});
   std::vector<Column> columns;
   columns.reserve(specs.size());
   for (const auto& text : specs) {
@@ -79,8 +113,8 @@ std::vector<Column> spec_columns(const std::vector<std::string>& specs, const g1
     column.spec = vorm::scan::parse_coordinate_spec(text);
     column.spec.target.reset();  // a target means nothing to a finished scan
     if (highest_atom(column.spec) > atoms.size()) {
-      fail("Atom index out of range: " + vorm::scan::spec_label(column.spec) + " (the job has " +
-           plural(atoms.size(), "atom") + ")");
+      fail("Atom index out of range: " + vorm::scan::spec_label(column.spec) + " (the " + whole +
+           " has " + plural(atoms.size(), "atom") + ")");
     }
     column.name = vorm::scan::variable_name(atoms, column.spec);
     columns.push_back(std::move(column));
@@ -106,6 +140,17 @@ void measure(const g16log::LogJob& job, const std::vector<Column>& columns,
              std::vector<Point>& points) {
   for (Point& point : points) {
     const std::vector<g16log::Atom> atoms = g16log::to_geometry(job, point.frame).atoms;
+    point.values.clear();
+    point.values.reserve(columns.size());
+    for (const Column& column : columns)
+      point.values.push_back(vorm::scan::coordinate_value(atoms, column.spec));
+  }
+}
+
+void measure(const std::vector<vorm::Frame>& frames, const std::vector<Column>& columns,
+             std::vector<Point>& points) {
+  for (Point& point : points) {
+    const std::vector<g16log::Atom>& atoms = frames.at(point.frame).geometry.atoms;
     point.values.clear();
     point.values.reserve(columns.size());
     for (const Column& column : columns)

@@ -1,7 +1,8 @@
 // The energy profile of a finished Gaussian scan or optimisation: the points of one job of an
-// output, coordinate columns measured on their geometries, and the energies relative to one
-// point. What kintrel-profile writes from it lives beside it (profile_table, profile_svg,
-// profile_xyz); the TS guess in the library (scan/ts_guess.hpp).
+// output (or the frames of an XYZ trajectory with energies), coordinate columns measured on
+// their geometries, and the energies relative to one point. What kintrel-profile writes from it
+// lives beside it (profile_table, profile_svg, profile_xyz); the TS guess in the library
+// (scan/ts_guess.hpp).
 #ifndef VORM_TOOL_PROFILE_HPP
 #define VORM_TOOL_PROFILE_HPP
 
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/model.hpp"
 #include "g16/log/log_reader.hpp"
 #include "g16/log/profile_points.hpp"
 #include "scan/coordinates.hpp"
+#include "xyz/xyz_reader.hpp"
 
 namespace kintrel::profile {
 
@@ -62,12 +65,26 @@ std::string termination_warning(const vorm::g16::log::LogJob& job);
 /// The points of a job (vorm::g16::log::profile_points), without column values yet.
 std::vector<Point> select_points(const vorm::g16::log::LogJob& job);
 
+/// The points of an XYZ trajectory whose comment lines carry energies (E=, ASE's energy=,
+/// xtb's energy:): one per frame, numbered from 1, its `frame` the frame's index, converged
+/// as its comment line says ("converged=yes" or "converged=no", as build_xyz writes it);
+/// where it says nothing (xtb's, ASE's) the point is a trajectory_step, shown "-", and counts
+/// as converged for the TS guess. Throws "No energy in frame K of PATH (an XYZ trajectory needs one
+/// in every comment line: E=..., energy=... or xtb's energy: ...)".
+std::vector<Point> trajectory_points(const std::vector<vorm::xyz::XyzFrame>& frames,
+                                     const std::string& path);
+
 /// Columns from coordinate specifications in kintrel's syntax (a bond "4-58", an angle
 /// "1-2-3", a dihedral "1-2-3-4"; a target after "=" is allowed and ignored), named as
 /// kintrel names its variables ("RC4H58", "AC1O2H3", "DC1C2C3C4"). Throws the scan coordinate
 /// parser's message, or "Atom index out of range: 1-2-9 (the job has N atoms)".
 std::vector<Column> spec_columns(const std::vector<std::string>& specs,
                                  const vorm::g16::log::LogJob& job);
+
+/// The same for atoms of the elements given, in order; `whole` names what holds them in the
+/// message ("job" gives "(the job has N atoms)", "trajectory" "(the trajectory has N atoms)").
+std::vector<Column> spec_columns(const std::vector<std::string>& specs,
+                                 const std::vector<std::string>& elements, const char* whole);
 
 /// The coordinate of a column as the plot's axis names it: kintrel's variable name, which
 /// names the atoms ("RC2Cl1"), or for a column with Gaussian's name its definition
@@ -82,6 +99,10 @@ std::vector<Column> scan_columns(const vorm::g16::log::LogJob& job);
 
 /// The value of every column at every point, measured on the point's geometry.
 void measure(const vorm::g16::log::LogJob& job, const std::vector<Column>& columns,
+             std::vector<Point>& points);
+
+/// The same on frames, each point's `frame` an index into them.
+void measure(const std::vector<vorm::Frame>& frames, const std::vector<Column>& columns,
              std::vector<Point>& points);
 
 /// Energies in kcal/mol relative to the first point or to the lowest one.

@@ -4,18 +4,26 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/detail/text.hpp"
 #include "core/detail/text_file.hpp"
+#include "core/error.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "g16/log/log_reader.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/request_error.hpp"
+#include "scan/structure.hpp"
 #include "scan/ts_guess.hpp"
 #include "tool/outputs.hpp"
 #include "tool/profile.hpp"
 #include "tool/profile_svg.hpp"
 #include "tool/profile_table.hpp"
 #include "tool/profile_xyz.hpp"
+#include "xyz/xyz_frame_model.hpp"
+#include "xyz/xyz_reader.hpp"
 
 namespace kintrel::profile {
 
@@ -83,6 +91,11 @@ const Page& profile_page() {
       "\n"
       "Usage:\n"
       "  kintrel-profile <output.{log,out}[.gz]> [coordinate ...] [options]\n"
+      "  kintrel-profile <trajectory.xyz> [coordinate ...] [options]\n"
+      "\n"
+      "A trajectory is an XYZ file whose comment lines give each frame's energy (E=...,\n"
+      "energy=..., xtb's energy: ...): kintrel-profile --xyz, kintrel-preview --xyz, xtb's\n"
+      "xtbscan.log, ASE's extended XYZ.\n"
       "\n"
       "Coordinates (kintrel's syntax; default: those the output marks \"Scan\"):\n"
       "  4-58         Bond length between atoms 4 and 58 (Angstrom)\n"
@@ -109,6 +122,82 @@ int run_profile(const std::vector<std::string>& args, std::ostream& out, std::os
 
 namespace {
 
+/// The frames of the file when it is an XYZ trajectory whose frames carry energies: a name
+/// ending in ".xyz" always (its faults are then told), any other whose text reads as XYZ
+/// with an energy in its first comment line and is no Gaussian output (xtb names its
+/// trajectory xtbscan.log). Nothing for everything the output reader is to read.
+std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::string& path) {
+  const bool named = vorm::detail::to_lower(fs::path(path).extension().string()) == ".xyz";
+  if (!named) {
+    vorm::detail::FileText file;
+    if (!file.open(path)) return std::nullopt;
+    file.read_more(vorm::g16::log::kGaussianOutputHeadBytes);
+    const std::string_view head = file.view();
+    if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
+        static_cast<unsigned char>(head[1]) == 0x8b) {
+      return std::nullopt;  // gzip: an output kept compressed
+    }
+    if (head.empty() || vorm::g16::log::is_gaussian_output(head)) return std::nullopt;
+  }
+  if (named && !vorm::detail::FileText().open(path)) {
+    throw vorm::FileError("Cannot open file: " + path, path, vorm::last_system_error());
+  }
+  vorm::xyz::ParseResult result = vorm::xyz::parseFile(path);
+  if (!named &&
+      (!result.is_valid() || result.frames.empty() || !result.frames.front().optInfo.hasData)) {
+    return std::nullopt;
+  }
+  if (!result.is_valid() || result.frames.empty()) {
+    throw vorm::FormatError("Cannot parse file: " + path, path);
+  }
+  return std::move(result.frames);
+}
+
+/// The profile of an XYZ trajectory: every frame a point.
+int run_trajectory(const Settings& settings, const std::string& path,
+                   const std::vector<std::string>& specs,
+                   const std::vector<vorm::xyz::XyzFrame>& frames, std::ostream& out) {
+  if (settings.job) fail("--job is for Gaussian outputs; " + path + " is an XYZ trajectory");
+  if (!settings.ts_path.empty()) {
+    fail("--ts-guess needs a Gaussian output; " + path + " is an XYZ trajectory");
+  }
+  const std::size_t atoms = frames.front().geometry.getAtomCount();
+  std::vector<vorm::Frame> models;
+  models.reserve(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].geometry.getAtomCount() != atoms) {
+      fail("Frame " + std::to_string(i + 1) + " of " + path + " has " +
+           std::to_string(frames[i].geometry.getAtomCount()) + " atoms, the first " +
+           std::to_string(atoms));
+    }
+    vorm::Frame model = vorm::xyz::to_frame(frames[i]);
+    for (vorm::Atom& atom : model.geometry.atoms)
+      atom.symbol = scan::normalize_element(atom.symbol);
+    models.push_back(std::move(model));
+  }
+  std::vector<std::string> elements;
+  for (const vorm::Atom& atom : models.front().geometry.atoms) elements.push_back(atom.symbol);
+
+  Profile profile;
+  profile.name = fs::path(path).filename().string();
+  profile.points = trajectory_points(frames, path);
+  profile.columns = spec_columns(specs, elements, "trajectory");
+  measure(models, profile.columns, profile.points);
+  profile.relative = relative_energies(profile.points, settings.reference);
+  const std::optional<std::size_t> tsPoint = scan::ts_guess_point(
+      std::vector<vorm::g16::log::ProfilePoint>(profile.points.begin(), profile.points.end()));
+
+  OutputFiles files;
+  if (!settings.csv_path.empty()) files.prepare(settings.csv_path, format_csv(profile));
+  if (!settings.svg_path.empty()) files.prepare(settings.svg_path, build_svg(profile, tsPoint));
+  if (!settings.xyz_path.empty()) files.prepare(settings.xyz_path, build_xyz(models, profile));
+  out << format_table(profile);
+  out.flush();
+  if (!out) fail("Cannot write to standard output");
+  files.commit();
+  return 0;
+}
+
 int run_checked(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Settings settings;
   const CommandLine line = parse_command_line(
@@ -129,6 +218,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // A mistyped coordinate fails before the output is read.
   for (const auto& spec : specs) (void)scan::parse_coordinate_spec(spec);
 
+  if (const auto frames = read_trajectory(path)) {
+    return run_trajectory(settings, path, specs, *frames, out);
+  }
   const vorm::g16::log::LogData data = vorm::g16::log::parse_log_file(path);
   const std::size_t jobIndex = select_job(data, settings.job, path);
   const vorm::g16::log::LogJob& logJob = data.jobs[jobIndex];

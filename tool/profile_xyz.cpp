@@ -8,11 +8,14 @@
 
 namespace kintrel::profile {
 
-std::string build_xyz(const vorm::g16::log::LogJob& job, const Profile& profile) {
+namespace {
+
+/// The text of every point, each frame in the model given by `frame_of(point)`.
+template <class FrameOf>
+std::string path_text(const Profile& profile, FrameOf frame_of) {
   std::string text;
   for (const Point& point : profile.points) {
-    const vorm::xyz::XyzFrame xyzFrame =
-        vorm::xyz::to_xyz_frame(vorm::g16::log::to_frame(job, point.frame));
+    const vorm::xyz::XyzFrame xyzFrame = vorm::xyz::to_xyz_frame(frame_of(point));
     std::string comment = vorm::xyz::frameComment(xyzFrame, false);
     comment += " point=" + std::to_string(point.number);
     comment += " converged=" + converged_text(point);
@@ -23,6 +26,17 @@ std::string build_xyz(const vorm::g16::log::LogJob& job, const Profile& profile)
     text += vorm::xyz::toXyzString(xyzFrame.geometry, comment);
   }
   return text;
+}
+
+}  // namespace
+
+std::string build_xyz(const vorm::g16::log::LogJob& job, const Profile& profile) {
+  return path_text(
+      profile, [&job](const Point& point) { return vorm::g16::log::to_frame(job, point.frame); });
+}
+
+std::string build_xyz(const std::vector<vorm::Frame>& frames, const Profile& profile) {
+  return path_text(profile, [&frames](const Point& point) { return frames.at(point.frame); });
 }
 
 }  // namespace kintrel::profile

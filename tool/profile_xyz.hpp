@@ -3,7 +3,9 @@
 #define VORM_TOOL_PROFILE_XYZ_HPP
 
 #include <string>
+#include <vector>
 
+#include "core/model.hpp"
 #include "g16/log/log_reader.hpp"
 #include "tool/profile.hpp"
 
@@ -14,6 +16,9 @@ namespace kintrel::profile {
 /// then "point=K converged=yes|no|-" (converged_text) and "NAME=value" for every
 /// column.
 std::string build_xyz(const vorm::g16::log::LogJob& job, const Profile& profile);
+
+/// The same for points whose `frame` is an index into `frames` (an XYZ trajectory, xtb's path).
+std::string build_xyz(const std::vector<vorm::Frame>& frames, const Profile& profile);
 
 }  // namespace kintrel::profile
 

@@ -12,10 +12,10 @@
 namespace vorm::xyz {
 
 /// The frame in the model: its atoms (each symbol as vorm::elements_of_labels reads it, "6"
-/// and "C12" as "C"; a label that names no element fails with its FormatError), the charge and multiplicity when the comment line gave
-/// them, and its energy and convergence values where the comment line gave them. The XYZ
-/// record cannot tell a missing energy from 0 when other values were given: the energy is
-/// then 0.
+/// and "C12" as "C"; a label that names no element fails with its FormatError), the charge and
+/// multiplicity when the comment line gave them, and its energy and convergence values where the
+/// comment line gave them. The XYZ record cannot tell a missing energy from 0 when other values
+/// were given: the energy is then 0.
 VORM_EXPORT Frame to_frame(const XyzFrame& frame);
 
 /// A model frame as an XYZ frame: its atoms, the charge and multiplicity when the geometry has

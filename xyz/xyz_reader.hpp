@@ -113,7 +113,9 @@ VORM_EXPORT bool isChgFormat(std::string_view content);
 /// charges are not kept. Failures: "Empty content", "No valid atoms found in CHG format".
 VORM_EXPORT ParseResult parseChg(std::string_view content);
 
-/// Energy and convergence values (E, MaxF, RMSF, MaxD, RMSD) of a comment line.
+/// Energy and convergence values (E, MaxF, RMSF, MaxD, RMSD) of a comment line; without an
+/// "E=" the energy of other programs' trajectories: ASE's extended XYZ "energy=-76.4" and
+/// xtb's " energy: -76.4 xtb: 6.5.1" (the lower-case word standing alone, then "=" or ":").
 VORM_EXPORT OptimizationInfo parseOptimizationInfo(std::string_view comment);
 
 /// Charge and multiplicity of a comment line: two leading integers and/or

@@ -66,6 +66,29 @@ std::optional<std::string_view> find_key_value(std::string_view text, std::strin
   }
 }
 
+// The number after the word "energy" and a "=" or ":" (blanks around them allowed), the
+// word standing alone on its left ("free_energy=" is another value): ASE's extended XYZ
+// writes "energy=-76.4", xtb's trajectories " energy: -76.4 xtb: 6.5.1". The leftmost
+// such word counts.
+std::optional<std::string_view> find_energy_word(std::string_view text) {
+  static constexpr std::string_view kWord = "energy";
+  for (std::size_t at = text.find(kWord); at != std::string_view::npos;
+       at = text.find(kWord, at + 1)) {
+    if (at > 0 &&
+        (detail::is_alpha(text[at - 1]) || detail::is_digit(text[at - 1]) || text[at - 1] == '_')) {
+      continue;
+    }
+    std::size_t i = at + kWord.size();
+    while (i < text.size() && detail::is_space(text[i])) ++i;
+    if (i >= text.size() || (text[i] != '=' && text[i] != ':')) continue;
+    ++i;
+    while (i < text.size() && detail::is_space(text[i])) ++i;
+    const std::size_t length = match_number(text, i);
+    if (length > 0) return text.substr(i, length);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 OptimizationInfo parseOptimizationInfo(std::string_view comment) {
@@ -82,13 +105,24 @@ OptimizationInfo parseOptimizationInfo(std::string_view comment) {
       {"RMSD", &OptimizationInfo::rmsDisplacement},
       {"E", &OptimizationInfo::energy},
   };
+  bool energyKey = false;
   for (const Key& key : kKeys) {
     // Only the first occurrence counts, even when its number is out of range.
     const auto text = find_key_value(comment, key.name);
     if (!text) continue;
+    if (key.field == &OptimizationInfo::energy) energyKey = true;
     if (const auto value = parseScientificNumber(*text)) {
       info.*key.field = *value;
       info.hasData = true;
+    }
+  }
+  // Other programs' trajectories name the energy in words; "E=" wins where both stand.
+  if (!energyKey) {
+    if (const auto text = find_energy_word(comment)) {
+      if (const auto value = parseScientificNumber(*text)) {
+        info.energy = *value;
+        info.hasData = true;
+      }
     }
   }
   return info;

@@ -83,6 +83,10 @@ struct AtomInfo {
   std::optional<std::string> atom_type;
   std::optional<double> partial_charge;
   std::map<std::string, std::string> params;
+  /// The label as written when it has a parenthesised list ("H(Iso=2, Spin=1)"): the writer
+  /// writes the list so while it still reads as `params`, and builds it from them once they
+  /// have changed. Empty for other labels.
+  std::string label;
 };
 
 /// One atom line.
@@ -147,6 +151,12 @@ struct GJFData {
   std::vector<std::string> extra_inputs;
   std::optional<ConnectivitySection> connectivity;
   int connectivity_section_index = -1;
+  /// Text after the two blank lines in a row that end the job, where Gaussian stops reading:
+  /// its lines from the first that is not blank to the last, as read. The writer puts it
+  /// back after the job, behind the same two blank lines; empty when there is none.
+  std::string text_after_end;
+  /// The line (1-based, in the file or text read) where text_after_end starts; 0 without.
+  std::size_t text_after_end_line = 0;
 
   bool has_connectivity() const { return connectivity.has_value(); }
 };

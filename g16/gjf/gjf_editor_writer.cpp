@@ -45,6 +45,17 @@ void build_atom_info_string(const AtomCoord& atom, std::string& out) {
     out += '-';
     detail::append_fixed6(out, *info.partial_charge);
   }
+  // The list as it was written ("(Iso=2, Spin=1)", its order and blanks) while it still
+  // reads as the parameters; built from them once they have changed.
+  const std::size_t open = info.label.find('(');
+  if (!info.params.empty() && open != std::string::npos) {
+    AtomInfo read;
+    sections::parse_atom_label(info.label, read);
+    if (read.params == info.params) {
+      out.append(info.label, open, std::string::npos);
+      return;
+    }
+  }
   if (!info.params.empty()) {
     out += '(';
     bool first = true;
@@ -241,7 +252,14 @@ std::string_view section_body(std::string_view section) {
 /// The text of a job as it is written: LF line ends only, and a blank line at the end.
 /// Gaussian reads the molecule specification and every section after it up to a blank
 /// line; a job whose last line is an atom line ends in the middle of its molecule.
-void finish(std::string& text) {
+void finish(std::string& text, const std::string& after_end) {
+  if (!after_end.empty()) {
+    // Behind the two blank lines that end the job, as it was read.
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0) text += '\n';
+    text += '\n';
+    text += after_end;
+    if (text.back() != '\n') text += '\n';
+  }
   drop_carriage_returns(text);
   if (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0) text += '\n';
 }
@@ -253,6 +271,7 @@ std::size_t estimate_size(const GJFData& data) {
   for (const std::string& line : data.control.link0_order) size += line.size() + 1;
   for (const std::string& word : data.control.route_section) size += word.size() + 1;
   for (const std::string& section : data.extra_inputs) size += section.size() + 2;
+  size += data.text_after_end.size() + 2;
   for (const auto* value : {&data.control.oldchk_file, &data.control.checkpoint_file,
                             &data.control.rwf_file, &data.control.mem, &data.control.cpu}) {
     if (value->has_value()) size += (*value)->size();
@@ -308,7 +327,7 @@ std::string GJFEditor::to_gjf_string() const {
       out += section_body(section);
       out += "\n\n";
     }
-    finish(out);
+    finish(out, data_.text_after_end);
     return out;
   }
 
@@ -324,7 +343,7 @@ std::string GJFEditor::to_gjf_string() const {
   if (restart && geometry.atoms.empty() && geometry.charge == 0 && geometry.spin == 0 &&
       geometry.oniom_charge_spin.empty()) {
     // A title and no charge line: all else from the checkpoint file.
-    finish(out);
+    finish(out, data_.text_after_end);
     return out;
   }
   detail::append_int(out, geometry.charge);
@@ -345,7 +364,7 @@ std::string GJFEditor::to_gjf_string() const {
     out += section_body(section);
     out += '\n';
   }
-  finish(out);
+  finish(out, data_.text_after_end);
   return out;
 }
 

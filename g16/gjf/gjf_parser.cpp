@@ -3,7 +3,7 @@
 // geometry sections, atom labels, the small text helpers).
 #include "g16/gjf/gjf_parser.hpp"
 
-#include <algorithm>
+#include <algorithm>  // for std::count
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,6 +22,36 @@ namespace {
 
 using sections::fail;
 
+/// The text that follows the two blank lines that ended a job, up to a separator line: its
+/// lines from the first that is not blank to the last, and the line where it starts.
+void keep_text_after_end(std::string_view text, std::size_t after_end, GJFData& data) {
+  if (after_end == std::string_view::npos) return;
+  detail::LineCursor cursor(text);
+  cursor.seek(after_end);
+  std::size_t begin = std::string_view::npos;
+  std::size_t end = after_end;
+  std::size_t line_number = 0;
+  std::string_view line;
+  for (std::size_t at = after_end; cursor.next(line); at = cursor.position()) {
+    if (sections::is_separator_line(line)) break;
+    ++line_number;
+    if (detail::trim(line).empty()) continue;
+    if (begin == std::string_view::npos) {
+      begin = at;
+      data.text_after_end_line = line_number;
+    }
+    end = cursor.position();
+  }
+  if (begin == std::string_view::npos) return;
+  data.text_after_end = std::string(text.substr(begin, end - begin));
+  // Counted from the start of the text: the lines before the end of the job.
+  std::size_t before = 0;
+  const auto newlines =
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(after_end), '\n');
+  before = static_cast<std::size_t>(newlines);
+  data.text_after_end_line += before;
+}
+
 /// Parses the text of one job (no separator lines are expected; reading stops at the first
 /// one if present).
 GJFData parse_job(std::string_view text) {
@@ -29,6 +59,7 @@ GJFData parse_job(std::string_view text) {
   if (parts.count() == 0) fail("Empty file or invalid format");
 
   GJFData data;
+  keep_text_after_end(text, parts.after_end, data);
   data.control = sections::parse_control_lines(parts.lines(0));
   std::size_t next = 1;
   // Gaussian ends the link 0 lines at the first line that starts with "#", not at a blank
@@ -157,12 +188,21 @@ GJFMultiData parse_jobs(std::string_view content, bool numbered = true) {
   for_each_link1_piece(content, [&pieces](std::string_view, std::size_t) { ++pieces; });
   for_each_link1_piece(content, [&](std::string_view piece, std::size_t number) {
     if (detail::trim(piece).empty()) return;
+    const auto counted_in_file = [&content, &piece](GJFData job) {
+      // The line of text after the end counts in the file, not in the job's piece.
+      if (job.text_after_end_line > 0) {
+        const auto offset = static_cast<std::size_t>(piece.data() - content.data());
+        job.text_after_end_line += static_cast<std::size_t>(std::count(
+            content.begin(), content.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+      }
+      return job;
+    };
     if (!numbered && pieces == 1) {
-      multi.jobs.push_back(parse_job(piece));
+      multi.jobs.push_back(counted_in_file(parse_job(piece)));
       return;
     }
     try {
-      multi.jobs.push_back(parse_job(piece));
+      multi.jobs.push_back(counted_in_file(parse_job(piece)));
     } catch (const GJFParseException& e) {
       // The job's own message keeps its prefix, so the prefix stands twice on purpose.
       throw GJFParseException("Job " + std::to_string(number) + ": " + e.what());

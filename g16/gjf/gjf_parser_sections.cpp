@@ -29,7 +29,9 @@ bool read_coordinate(std::string_view word, double& value) {
 }
 
 /// Splits an atom line into words at stream space, and at commas outside parentheses so
-/// that "C(fragment=1,iso=13)" keeps its parameter list.
+/// that "C(fragment=1,iso=13)" keeps its parameter list. The label's list may have blanks
+/// ("H(Iso=2, Spin=1)", as Gaussian's manual and ASE write it): in the first word, a
+/// parenthesis that closes later on the line groups what stands between.
 void split_atom_words(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
   bool in_parens = false;
@@ -43,15 +45,18 @@ void split_atom_words(std::string_view line, std::vector<std::string_view>& word
     while (i < n && (is_space(line[i]) || (line[i] == ',' && !in_parens))) ++i;
     if (i >= n) break;
     const std::size_t start = i;
+    const bool label = words.empty();
+    std::size_t close = std::string_view::npos;
     for (; i < n; ++i) {
       const char c = line[i];
       if (!is_atom_stop(c)) continue;
       if (c == '(') {
         in_parens = true;
+        if (label) close = line.find(')', i + 1);
       } else if (c == ')') {
         in_parens = false;
       } else if (c != ',' || !in_parens) {
-        break;
+        if (!(in_parens && close != std::string_view::npos && i < close)) break;
       }
     }
     words.push_back(line.substr(start, i - start));
@@ -76,6 +81,7 @@ void parse_atom_line(std::string_view line, std::vector<std::string_view>& words
   const std::size_t count = words.size();
   if (count <= 3) fail("Invalid coordinate line: " + quoted(line));
   parse_atom_label(words[0], atom.atom_info);
+  if (words[0].find('(') != std::string_view::npos) atom.atom_info.label = std::string(words[0]);
   std::size_t at = 1;
   int freeze = 0;
   // With exactly four words the second is always x, even when it reads as an integer.
@@ -174,6 +180,7 @@ Sections split_sections(std::string_view text, bool stop_at_separator) {
       cursor.seek(++pos);
       if (++blank_run >= 2 && open_section) {
         close_section();
+        out.after_end = cursor.position();
         return out;
       }
     }
@@ -184,6 +191,7 @@ Sections split_sections(std::string_view text, bool stop_at_separator) {
       // Two blank lines in a row end the input; before the first line they do not.
       if (blank_run >= 2 && open_section) {
         close_section();
+        out.after_end = cursor.position();
         return out;
       }
       continue;
@@ -289,6 +297,16 @@ GeomSection parse_geometry_lines(Lines lines) {
   std::vector<std::string_view> words;
   do {
     if (detail::trim(line).empty()) continue;
+    // A Z-matrix starts with a lone label; the library reads Cartesian coordinates only.
+    if (geometry.atoms.empty()) {
+      split_atom_words(line, words);
+      if (words.size() == 1 && words[0].find('(') == std::string_view::npos) {
+        fail(
+            "Z-matrix input is not supported; give the molecule in Cartesian coordinates "
+            "(first atom line: " +
+            quoted(detail::trim(line)) + ")");
+      }
+    }
     parse_atom_line(line, words, geometry.atoms.emplace_back());
   } while (lines.next(line));
   return geometry;

@@ -118,6 +118,13 @@ bool is_slash_word(std::string_view word) {
   return !slash_in_parentheses && parentheses_balanced(word);
 }
 
+/// Opening minus closing parentheses of a word.
+int parentheses_depth(std::string_view word) {
+  int depth = 0;
+  for (char c : word) depth += c == '(' ? 1 : (c == ')' ? -1 : 0);
+  return depth;
+}
+
 std::vector<std::string_view> split_view(std::string_view text, char delimiter) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
@@ -155,7 +162,30 @@ void G16KeywordParser::parse(const std::string& route) {
       text.remove_prefix(1);
     }
   }
-  for (std::string_view word : split_view(detail::trim(text), ' ')) process_word(word);
+  // A keyword whose parentheses are still open at a blank ("Opt(Tight MaxCyc=100)",
+  // "IOp(1/2, 2/3)") goes on in the next words; read together they are one keyword.
+  std::string joined;
+  int depth = 0;
+  std::vector<std::string_view> pending;
+  for (std::string_view word : split_view(detail::trim(text), ' ')) {
+    if (pending.empty() && parentheses_depth(word) <= 0) {
+      process_word(word);
+      continue;
+    }
+    pending.push_back(word);
+    depth += parentheses_depth(word);
+    if (depth > 0) continue;
+    joined.clear();
+    for (std::string_view piece : pending) {
+      if (!joined.empty()) joined += ' ';
+      joined.append(piece.data(), piece.size());
+    }
+    process_word(joined);
+    pending.clear();
+    depth = 0;
+  }
+  // Parentheses that never close join nothing: each word is read alone.
+  for (std::string_view word : pending) process_word(word);
   classify_keywords();
 }
 
@@ -189,7 +219,12 @@ void G16KeywordParser::process_parentheses_pattern(std::string_view token) {
   if (!parts) return;  // "opt(a)(b)", "opt(a)x": no keyword
   KeywordInfo keyword;
   keyword.name = std::string(parts->name);
-  for (std::string_view piece : split_view(parts->inside, ',')) {
+  // Options are separated by commas, or by blanks in a list a blank split.
+  std::vector<std::string_view> pieces;
+  for (std::string_view item : split_view(parts->inside, ',')) {
+    for (std::string_view piece : split_view(item, ' ')) pieces.push_back(piece);
+  }
+  for (std::string_view piece : pieces) {
     const std::size_t eq = piece.find('=');
     if (eq == std::string_view::npos) {
       keyword.variables[std::string(piece)] = "TRUE";

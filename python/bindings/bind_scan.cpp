@@ -23,32 +23,6 @@ namespace {
 
 namespace gjf = g16::gjf;
 
-/// Specifications in kintrel's syntax: one string or several.
-std::vector<std::string> spec_texts(const py::handle& specs) {
-  std::vector<std::string> texts;
-  if (py::isinstance<py::str>(specs)) {
-    texts.push_back(to_str(specs, "specs"));
-    return texts;
-  }
-  PyObject* iterator =
-      specs.is_none() || py::isinstance<py::bytes>(specs) ? nullptr : PyObject_GetIter(specs.ptr());
-  if (iterator == nullptr) {
-    PyErr_Clear();
-    throw py::type_error("specs must be a str or a list of str, not " + type_name(specs));
-  }
-  for (const py::handle spec : py::reinterpret_steal<py::iterator>(iterator)) {
-    if (!py::isinstance<py::str>(spec)) {
-      throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
-                           py::repr(spec).cast<std::string>());
-    }
-    texts.push_back(to_str(spec, "specs[" + std::to_string(texts.size()) + "]"));
-  }
-  return texts;
-}
-
-/// kintrel's --primary counts from 1, the library from 0; anything below 1 is out of range.
-int primary_index(int primary) { return primary >= 1 ? primary - 1 : -1; }
-
 /// The block's form from gic_form= or its older synonym step_units= ("bohr", "angstrom");
 /// converted when neither is given.
 scan::GicForm gic_form(const std::optional<std::string>& form,
@@ -57,40 +31,6 @@ scan::GicForm gic_form(const std::optional<std::string>& form,
   if (units) return scan::parse_step_units(*units);
   if (form) return scan::parse_gic_form(*form);
   return scan::GicForm::kConverted;
-}
-
-/// The structure a scan starts from as given: a file kintrel reads, or a copy of a
-/// GaussianInput's job or an XyzFrame's atoms, taken with the GIL so that the scan is planned
-/// without it.
-struct GivenStructure {
-  std::optional<FilePath> path;
-  std::optional<gjf::GJFData> job;
-  std::vector<g16::log::Atom> atoms;
-};
-
-GivenStructure given_structure(const py::handle& structure) {
-  GivenStructure given;
-  if (py::isinstance<gjf::GJFEditor>(structure)) {
-    given.job = structure.cast<const gjf::GJFEditor&>().get_data();
-  } else if (py::isinstance<xyz::XyzFrame>(structure)) {
-    given.atoms = structure.cast<const xyz::XyzFrame&>().geometry.getAtoms();
-  } else if (is_path(structure)) {
-    given.path = to_path(structure, "structure");
-  } else {
-    throw py::type_error(
-        "structure must be a path (str, bytes or os.PathLike), a GaussianInput or an XyzFrame, "
-        "not " +
-        type_name(structure));
-  }
-  return given;
-}
-
-/// The structure: geometry `frame` of a file kintrel reads (of an output or an XYZ file),
-/// the job of a GaussianInput or the atoms of an XyzFrame.
-scan::Structure structure_of(GivenStructure& given, std::optional<int> frame) {
-  if (given.job) return scan::structure_from_job(std::move(*given.job), "memory");
-  if (!given.path) return scan::structure_from_atoms(given.atoms);
-  return scan::read_structure(given.path->native, frame);
 }
 
 scan::GicScan gic_scan(const py::object& structure, const py::object& specs,

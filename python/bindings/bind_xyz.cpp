@@ -120,7 +120,8 @@ them ("E=-76.02 MaxF=0.0012", "0 1", "charge=-1 mult=2"); set the comment to cha
           "array of that shape to change them.")
       .def_property(
           "comment", [](const XyzFrame& f) { return f.comment; }, &set_comment,
-          "The comment line (the second line of the frame), without its line end.")
+          "The comment line (the second line of the frame): as read, without the spaces, tabs "
+          "and line end at either end; as assigned, unchanged (one line).")
       .def_property_readonly(
           "energy",
           [](const XyzFrame& f) -> std::optional<double> {

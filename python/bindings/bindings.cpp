@@ -10,6 +10,8 @@
 
 #include "core/detail/text.hpp"
 #include "core/detail/text_file.hpp"
+#include "g16/gjf/gjf_editor.hpp"
+#include "xyz/xyz_reader.hpp"
 
 namespace vorm::python {
 
@@ -87,6 +89,25 @@ int to_int(const py::handle& value, const std::string& name) {
 std::optional<int> to_optional_int(const py::handle& value, const std::string& name) {
   if (value.is_none()) return std::nullopt;
   return to_int(value, name);
+}
+
+double to_double(const py::handle& value, const std::string& name) {
+  PyObject* object = value.ptr();
+  const PyNumberMethods* number = Py_TYPE(object)->tp_as_number;
+  const bool numeric = PyFloat_Check(object) || PyLong_Check(object) || PyIndex_Check(object) ||
+                       (number != nullptr && number->nb_float != nullptr);
+  if (value.is_none() || !numeric) wrong_type(value, name, "a float");
+  const double result = PyFloat_AsDouble(object);
+  if (result == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    raise_python(PyExc_OverflowError, name + " must be a float, got " + str_of(value));
+  }
+  return result;
+}
+
+std::optional<double> to_optional_double(const py::handle& value, const std::string& name) {
+  if (value.is_none()) return std::nullopt;
+  return to_double(value, name);
 }
 
 bool to_bool(const py::handle& value, const std::string& name) {
@@ -267,6 +288,61 @@ void check_one_line(const std::string& text, const char* what) {
   if (text.find_first_of("\r\n") != std::string::npos) {
     throw py::value_error(std::string(what) + " cannot contain a line break");
   }
+}
+
+std::vector<std::string> spec_texts(const py::handle& specs) {
+  std::vector<std::string> texts;
+  if (py::isinstance<py::str>(specs)) {
+    texts.push_back(to_str(specs, "specs"));
+    return texts;
+  }
+  PyObject* iterator =
+      specs.is_none() || py::isinstance<py::bytes>(specs) ? nullptr : PyObject_GetIter(specs.ptr());
+  if (iterator == nullptr) {
+    PyErr_Clear();
+    throw py::type_error("specs must be a str or a list of str, not " + type_name(specs));
+  }
+  for (const py::handle spec : py::reinterpret_steal<py::iterator>(iterator)) {
+    if (!py::isinstance<py::str>(spec)) {
+      throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
+                           py::repr(spec).cast<std::string>());
+    }
+    texts.push_back(to_str(spec, "specs[" + std::to_string(texts.size()) + "]"));
+  }
+  return texts;
+}
+
+int primary_index(int primary) { return primary >= 1 ? primary - 1 : -1; }
+
+GivenStructure given_structure(const py::handle& structure) {
+  GivenStructure given;
+  if (py::isinstance<g16::gjf::GJFEditor>(structure)) {
+    given.job = structure.cast<const g16::gjf::GJFEditor&>().get_data();
+  } else if (py::isinstance<xyz::XyzFrame>(structure)) {
+    const xyz::XyzFrame& frame = structure.cast<const xyz::XyzFrame&>();
+    given.atoms = frame.geometry.getAtoms();
+    given.comment = frame.comment;
+  } else if (is_path(structure)) {
+    given.path = to_path(structure, "structure");
+  } else {
+    throw py::type_error(
+        "structure must be a path (str, bytes or os.PathLike), a GaussianInput or an XyzFrame, "
+        "not " +
+        type_name(structure));
+  }
+  return given;
+}
+
+scan::Structure structure_of(GivenStructure& given, std::optional<int> frame,
+                             std::optional<int> job) {
+  if (given.job) return scan::structure_from_job(std::move(*given.job), "memory");
+  if (given.path) return scan::read_structure(given.path->native, frame, job);
+  scan::Structure atoms = scan::structure_from_atoms(given.atoms);
+  // The comment line is the frame's one record of them, as its charge property reads it.
+  const xyz::ChargeMultiplicityInfo stated = xyz::parseChargeMultiplicity(given.comment);
+  if (stated.hasCharge) atoms.charge = stated.charge;
+  if (stated.hasMultiplicity) atoms.multiplicity = stated.multiplicity;
+  return atoms;
 }
 
 }  // namespace vorm::python

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/structure.hpp"
 
 namespace vorm::python {
 
@@ -57,6 +59,12 @@ struct OptionalInt {
 struct Bool {
   static constexpr auto name = py::detail::const_name("bool");
 };
+struct Float {
+  static constexpr auto name = py::detail::const_name("float");
+};
+struct OptionalFloat {
+  static constexpr auto name = py::detail::const_name("Optional[float]");
+};
 struct Str {
   static constexpr auto name = py::detail::const_name("str");
 };
@@ -87,6 +95,14 @@ int to_int(const py::handle& value, const std::string& name);
 
 /// to_int, and nothing for None.
 std::optional<int> to_optional_int(const py::handle& value, const std::string& name);
+
+/// The value of a float, an int or anything with __float__ or __index__ (numpy numbers), never
+/// of a str. TypeError "NAME must be a float, not T"; OverflowError "NAME must be a float,
+/// got N" for an int beyond a double.
+double to_double(const py::handle& value, const std::string& name);
+
+/// to_double, and nothing for None.
+std::optional<double> to_optional_double(const py::handle& value, const std::string& name);
 
 /// True or False, numpy.bool_, or an int as a flag. TypeError "NAME must be a bool, not T"
 /// otherwise.
@@ -188,10 +204,39 @@ void check_section_text(const std::string& text, const char* what);
 /// Raises ValueError "WHAT cannot contain a line break" for text meant to stay on one line.
 void check_one_line(const std::string& text, const char* what);
 
+/// Specifications in kintrel's syntax: one str or a list of them, as their texts.
+/// TypeError "specs must be a str or a list of str, not T", and "a scan specification is a
+/// str such as '4-58=1.2', got R" for an item that is none.
+std::vector<std::string> spec_texts(const py::handle& specs);
+
+/// kintrel's --primary counts from 1, the library from 0; anything below 1 is out of range.
+int primary_index(int primary);
+
+/// The structure a scan starts from as given: a file kintrel reads, or a copy of a
+/// GaussianInput's job or of an XyzFrame's atoms and comment line, taken with the GIL so that
+/// the structure is made and the scan planned without it.
+struct GivenStructure {
+  std::optional<FilePath> path;
+  std::optional<g16::gjf::GJFData> job;
+  std::vector<g16::log::Atom> atoms;
+  std::string comment;
+};
+
+/// TypeError "structure must be a path (str, bytes or os.PathLike), a GaussianInput or an
+/// XyzFrame, not T" for anything else; to_path's errors for a path.
+GivenStructure given_structure(const py::handle& structure);
+
+/// The structure: geometry `frame` of a file kintrel reads (of an output or an XYZ file), job
+/// `job` of a Gaussian input or an output, the job of a GaussianInput, or the atoms of an
+/// XyzFrame with the charge and multiplicity of its comment line. Touches no Python object.
+scan::Structure structure_of(GivenStructure& given, std::optional<int> frame,
+                             std::optional<int> job = std::nullopt);
+
 void bind_xyz(py::module_& m);
 void bind_gaussian_input(py::module_& m);
 void bind_gaussian_output(py::module_& m);
 void bind_scan(py::module_& m);
+void bind_preview(py::module_& m);
 
 }  // namespace vorm::python
 

@@ -36,4 +36,5 @@ PYBIND11_MODULE(_vorm, m) {
   vp::bind_gaussian_input(m);
   vp::bind_gaussian_output(m);
   vp::bind_scan(m);
+  vp::bind_preview(m);
 }

@@ -14,6 +14,11 @@ A relaxed scan as kintrel builds it::
     job.add_gic_scan(["4-58=1.2", "59-20"], steps=19)  # what kintrel's --gjf-out writes
     job.write("ts_gic.gjf")
 
+The same scan run in seconds with xtb (installed apart: apt-get install xtb)::
+
+    preview = vorm.preview_scan("ts.gjf", ["4-58=1.2", "59-20"], steps=19)
+    preview.relative, preview.values                   # kcal/mol; reached Angstrom, degrees
+
 Atom indices of methods are 0-based; scan specifications ("4-58") keep kintrel's 1-based atom
 numbers. A file that cannot be opened, read or written raises OSError (FileNotFoundError,
 PermissionError, ...) with its path; every other failure that vorm reports raises vorm.Error (a
@@ -26,10 +31,12 @@ from ._vorm import (
     GaussianInput,
     GaussianOutput,
     OutputJob,
+    PreviewScan,
     ScanBlock,
     XyzFrame,
     __version__,
     gic_scan,
+    preview_scan,
     read_gaussian_output,
     read_xyz,
     write_xyz,
@@ -40,11 +47,13 @@ __all__ = [
     "GaussianInput",
     "GaussianOutput",
     "OutputJob",
+    "PreviewScan",
     "ScanBlock",
     "XyzFrame",
     "__version__",
     "from_ase",
     "gic_scan",
+    "preview_scan",
     "read_gaussian_output",
     "read_xyz",
     "to_ase",
@@ -52,6 +61,6 @@ __all__ = [
 ]
 
 # The classes print and pickle-name themselves as vorm.X, where users find them.
-for _cls in (GaussianInput, GaussianOutput, OutputJob, ScanBlock, XyzFrame):
+for _cls in (GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, XyzFrame):
     _cls.__module__ = __name__
 del _cls

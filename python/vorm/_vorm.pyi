@@ -34,7 +34,7 @@ class XyzFrame:
     def positions(self, value: _Positions) -> None: ...
     @property
     def comment(self) -> str:
-        """The comment line (the second line of the frame), without its line end."""
+        """The comment line (the second line of the frame): as read, without the spaces, tabs and line end at either end; as assigned, unchanged (one line)."""
     @comment.setter
     def comment(self, value: str) -> None: ...
     @property
@@ -289,3 +289,83 @@ def gic_scan(
     gic_form is kintrel's --gic-form: "converted" (the default), "bohr" or "angstrom";
     step_units ("bohr" or "angstrom") is its older synonym. Raises vorm.Error with kintrel's
     message."""
+
+class PreviewScan:
+    """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries."""
+
+    def __len__(self) -> int: ...
+    @property
+    def names(self) -> list[str]:
+        """The coordinates' names as kintrel names its variables ('RC2Cl1', 'DH1O2O3H4'), in the order given."""
+    @property
+    def kinds(self) -> list[str]:
+        """Each coordinate's kind: 'bond', 'angle' or 'dihedral'."""
+    @property
+    def values(self) -> npt.NDArray[np.float64]:
+        """Where xtb left each coordinate at each point, shape (points, coordinates): Angstrom for bonds, degrees for angles and dihedrals (in (-180, 180])."""
+    @property
+    def targets(self) -> npt.NDArray[np.float64]:
+        """Where the scan puts each coordinate at each point, shape (points, coordinates)."""
+    @property
+    def energies(self) -> npt.NDArray[np.float64]:
+        """xtb's energy of each point in Hartree, without the constraints' bias."""
+    @property
+    def relative(self) -> npt.NDArray[np.float64]:
+        """The energies relative to the first point, in kcal/mol."""
+    @property
+    def converged(self) -> list[bool]:
+        """Whether xtb's optimisation of each point converged."""
+    @property
+    def symbols(self) -> list[str]:
+        """The element of each atom."""
+    @property
+    def positions(self) -> npt.NDArray[np.float64]:
+        """The relaxed geometry of each point in Angstrom, shape (points, atoms, 3)."""
+    @property
+    def highest(self) -> int | None:
+        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is."""
+    @property
+    def warnings(self) -> list[str]:
+        """What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): the scan's warnings, then a coordinate off its target, a bond that forms or breaks outside the scanned coordinates, atoms too close, an energy jump."""
+    @property
+    def charge(self) -> int:
+        """The charge xtb ran."""
+    @property
+    def multiplicity(self) -> int:
+        """The multiplicity xtb ran."""
+    @property
+    def input(self) -> str:
+        """The input file xtb read ($chrg, $spin, $constrain, $scan)."""
+    @property
+    def seconds(self) -> float:
+        """xtb's wall time in seconds."""
+
+def preview_scan(
+    structure: _Path | GaussianInput | XyzFrame,
+    specs: str | Iterable[str],
+    steps: int = 10,
+    primary: int = 1,
+    *,
+    method: str = "gfn2",
+    charge: int | None = None,
+    multiplicity: int | None = None,
+    solvent: str | None = None,
+    force_constant: float = 2.0,
+    threads: int = 1,
+    keep: _Path | None = None,
+    xtb: _Path | None = None,
+    frame: int | None = None,
+    job: int | None = None,
+    timeout: float | None = None,
+) -> PreviewScan:
+    """Runs the scan kintrel plans with xtb, as kintrel-preview does, and returns its PreviewScan.
+
+    structure, specs, steps, primary and frame as for gic_scan; job picks the job of a Gaussian
+    input of several jobs or of an output. method is "gfn2", "gfn1" or "gfnff"; charge and
+    multiplicity default to the structure's (else 0 and 1); solvent names one of xtb's ALPB
+    solvents; force_constant is in Eh/bohr^2; threads sets OMP_NUM_THREADS; keep is a directory
+    that receives xtb's input and output files; xtb is the program (default: xtb on PATH); timeout
+    ends xtb after that many seconds. xtb runs without the GIL; Ctrl-C ends it and raises
+    KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its option
+    names): a request that makes no sense, a structure xtb cannot take, xtb not found or failing
+    (the message names its kept log)."""

@@ -50,9 +50,10 @@ bool has_coordinate_section(const std::vector<std::string>& words);
 /// ModRedundant or AddRedundant of opt or geom becomes addgic; then the first opt keyword
 /// gains addgic as its last option (opt -> opt(addgic), Opt=TS -> Opt=(TS,addgic),
 /// opt=(ts,calcfc) -> opt=(ts,calcfc,addgic), Opt(TS) -> Opt(TS,addgic)). Nothing is added
-/// where opt or geom already has AddGIC or ReadAllGIC; "opt(addgic)" is appended when there
-/// is no opt keyword or its options run over several words ("opt" alone when geom carries
-/// the option).
+/// where opt or geom already has AddGIC or ReadAllGIC; options that a blank split over
+/// several words gain it in the word that closes them ("Opt(Tight" "MaxCyc=100)" ->
+/// "Opt(Tight" "MaxCyc=100,addgic)"); "opt(addgic)" is appended when there is no opt keyword
+/// or its parentheses never close ("opt" alone when geom carries the option).
 void prepare_route_for_gic(std::vector<std::string>& words);
 
 /// The route of a transition-state search started from the route of a scan or an

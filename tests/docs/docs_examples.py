@@ -18,6 +18,11 @@ What a page marks as an example, and how it runs:
   end of a line are not compared, since a page cannot keep them (kintrel pads the last column
   of its table). Without such a block the output is not compared; the example must still
   succeed.
+- An example that runs xtb (a kintrel-preview call other than --help or --version, a
+  Python block calling preview_scan, a C++ program calling run_xtb_scan) is skipped where xtb is not on PATH, and its output is
+  compared with numbers read as numbers: a number may differ from the one shown by five
+  units of its last decimal (at least 1e-6), since xtb's last digits depend on the
+  machine's linear algebra; every other word must be the same.
 
 Each page runs in a temporary directory of its own holding a copy of SRC/examples, as if from
 the repository root, so the files examples write stay there and later examples of the page
@@ -36,7 +41,7 @@ import sys
 import tempfile
 
 PROGRAM_PREFIX = "build/release/bin/"
-PROGRAMS = ("kintrel", "kintrel-profile")
+PROGRAMS = ("kintrel", "kintrel-profile", "kintrel-preview")
 RUN_LANGUAGES = {"sh", "python", "c", "cpp"}
 TIMEOUT_SECONDS = 120
 SKIPPED = 77
@@ -81,6 +86,49 @@ def read_blocks(text):
     return blocks
 
 
+def needs_xtb(block):
+    """Whether the example runs xtb."""
+    if block.language == "python":
+        return any("preview_scan(" in line for line in block.lines)
+    if block.language in ("c", "cpp"):
+        return any("xtb_scan(" in line for line in block.lines)
+    if block.language != "sh":
+        return False
+    return any(
+        program == "kintrel-preview" and not {"--help", "-h", "--version"} & set(arguments)
+        for program, arguments, _ in commands(block)
+    )
+
+
+def same_word(shown, printed):
+    """Two words of an output: equal, or numbers within five units of the shown one's last
+    decimal (at least 1e-6)."""
+    if shown == printed:
+        return True
+    try:
+        a, b = float(shown), float(printed)
+    except ValueError:
+        return False
+    decimals = len(shown.split(".", 1)[1]) if "." in shown else 0
+    if decimals != (len(printed.split(".", 1)[1]) if "." in printed else 0):
+        return False
+    return abs(a - b) <= max(5 * 10.0**-decimals, 1e-6)
+
+
+def same_lines(expected, got, loose):
+    if not loose:
+        return expected == got
+    if len(expected) != len(got):
+        return False
+    for shown, printed in zip(expected, got):
+        shown_words, printed_words = shown.split(), printed.split()
+        if len(shown_words) != len(printed_words):
+            return False
+        if not all(same_word(a, b) for a, b in zip(shown_words, printed_words)):
+            return False
+    return True
+
+
 def commands(block):
     """The program calls of a ```sh block as (program, arguments, line text)."""
     calls = []
@@ -118,7 +166,7 @@ class Page:
         # The shown lines end with the line end the last one has in a file.
         expected = [text.rstrip(" \t") for text in shown] + [""]
         got = [text.rstrip(" \t") for text in printed.split("\n")]
-        if got != expected:
+        if not same_lines(expected, got, needs_xtb(block)):
             diff = "\n".join(
                 difflib.unified_diff(
                     expected, got, f"{self.label}:{line} (shown)", "printed", lineterm=""
@@ -217,6 +265,10 @@ class Page:
             found = 0
             for block in blocks:
                 try:
+                    if needs_xtb(block) and shutil.which("xtb") is None:
+                        found += 1
+                        self.skipped.append(f"{self.label}:{block.line} (xtb not installed)")
+                        continue
                     if block.language == "sh":
                         if commands(block):
                             found += 1

@@ -63,7 +63,7 @@ include=$prefix/include/vorm
 mapfile -t headers < "$build/vorm/public_headers.txt"
 headers+=(vorm_export.h)
 [ "${#headers[@]}" -gt 10 ] || fail "no public header list in $build/vorm/public_headers.txt"
-for f in bin/kintrel bin/kintrel-profile lib/libvorm.a lib/libvorm.so share/vorm_lib/g16_gjf/keyword.yaml \
+for f in bin/kintrel bin/kintrel-profile bin/kintrel-preview lib/libvorm.a lib/libvorm.so share/vorm_lib/g16_gjf/keyword.yaml \
          lib/cmake/vorm/vorm-config.cmake lib/cmake/vorm/vorm-config-version.cmake \
          lib/cmake/vorm/vorm-targets.cmake lib/pkgconfig/vorm.pc; do
   [ -e "$prefix/$f" ] || fail "$f not installed"
@@ -183,7 +183,7 @@ esac
 
 step "installed programs run without LD_LIBRARY_PATH"
 project_version=$(sed -n 's/^project(vorm VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
-for program in kintrel kintrel-profile; do
+for program in kintrel kintrel-profile kintrel-preview; do
   readelf -d "$prefix/bin/$program" | grep -E 'R(UN)?PATH' | grep -qF '$ORIGIN/../lib' \
     || fail "bin/$program has no install RPATH \$ORIGIN/../lib"
   if env -u LD_LIBRARY_PATH ldd "$prefix/bin/$program" | grep -q 'not found'; then
@@ -214,7 +214,8 @@ grep -q '"binaryDir": "${sourceDir}/build/${presetName}"' "$src/CMakePresets.jso
 (cd "$work" && env -u LD_LIBRARY_PATH "$python" "$src/tests/docs/docs_examples.py" \
   --source "$src" --bin "$prefix/bin" --python "$python" --python-path "$pysite" \
   --cc "$cc" --cxx "$cxx" --cflags="${cflags[*]}" --libs="${libs[*]}" \
-  README.md docs/kintrel.md docs/kintrel-profile.md docs/python.md docs/library.md) \
+  README.md docs/kintrel.md docs/kintrel-profile.md docs/kintrel-preview.md docs/python.md \
+  docs/library.md) \
   || fail "an example of the documentation failed on the installed tree"
 
 step "Python package installed under the prefix"

@@ -42,6 +42,15 @@ def kintrel_profile():
     return pathlib.Path(binary).with_name("kintrel-profile")
 
 
+@pytest.fixture
+def kintrel_preview():
+    """The kintrel-preview binary installed or built beside VORM_KINTREL's kintrel."""
+    binary = os.environ.get("VORM_KINTREL")
+    if not binary:
+        pytest.skip("VORM_KINTREL does not name a kintrel binary")
+    return pathlib.Path(binary).with_name("kintrel-preview")
+
+
 def write(path, text):
     """Writes text to path (a pathlib.Path) and returns the path."""
     path.write_text(text)

@@ -2,6 +2,7 @@
 says it is missing."""
 
 import builtins
+import io
 
 import numpy as np
 import pytest
@@ -205,3 +206,28 @@ def test_without_ase_the_conversions_name_the_package(monkeypatch):
         with pytest.raises(ImportError) as raised:
             call()
         assert str(raised.value) == message
+
+
+def test_jobs_written_by_ases_own_writer_read_and_write_back_whole(ase):
+    """ASE's Gaussian writer puts blanks in property lists and option lists."""
+    import ase.io
+
+    atoms = ase.Atoms("H2O", positions=[[0, 0, 0], [0, 0, 0.96], [0.93, 0, -0.24]])
+    atoms.set_masses([2.014, 1.008, 15.999])
+    text = io.StringIO()
+    ase.io.write(
+        text, atoms, format="gaussian-in", method="b3lyp", basis="gen",
+        basis_set="H 0\nSTO-3G\n****\nO 0\nSTO-3G\n****\n", opt="tight maxcyc=100",
+        spinlist=[1, None, None], zefflist=[-1.0, None, None], ioplist=["2/9=2000", "3/33=1"],
+    )
+    job = vorm.GaussianInput.from_string(text.getvalue())
+    assert job.symbols == ["H", "H", "O"]
+    np.testing.assert_array_equal(job.positions, atoms.positions)
+    assert job.sections == ["H 0\nSTO-3G\n****\nO 0\nSTO-3G\n****"]
+    assert "\nH(spin=1, zeff=-1.0, iso=2.014)  " in job.to_string()
+    assert vorm.to_ase(job).get_chemical_symbols() == ["H", "H", "O"]
+    # The scan goes into the opt keyword whose options a blank split, not into a second one.
+    job.add_gic_scan(["1-2=1.0"], steps=4)
+    route = " ".join(job.route)
+    assert "opt(tight maxcyc=100,addgic)" in route.lower(), route
+    assert route.lower().count("opt") == 1, route

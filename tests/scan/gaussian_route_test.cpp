@@ -114,7 +114,10 @@ const RouteCase kRoutes[] = {
     {{"#", "opt=ts", "geom=(check,modred)"}, {"#", "opt=ts", "geom=(check,addgic)"}},
     {{"#", "geom=addgic", "hf"}, {"#", "geom=addgic", "hf", "opt"}},
     // A blank splits the options: appended as a word of its own.
-    {{"#", "opt=(ts,", "calcfc)"}, {"#", "opt=(ts,", "calcfc)", "opt(addgic)"}},
+    // A blank split the options: the word that closes them takes addgic.
+    {{"#", "opt=(ts,", "calcfc)"}, {"#", "opt=(ts,", "calcfc,addgic)"}},
+    {{"#", "Opt(Tight", "MaxCyc=100)", "b3lyp"}, {"#", "Opt(Tight", "MaxCyc=100,addgic)", "b3lyp"}},
+    {{"#", "opt=(modredundant,", "tight)"}, {"#", "opt=(addgic,", "tight)"}},
     {{"#", "opt=(ts"}, {"#", "opt=(ts", "opt(addgic)"}},
     // Values and other keywords are left alone.
     {{"#", "opt=(maxcycles=modred)", "scf=modred"},

@@ -201,3 +201,37 @@ TEST(ReadStructure, FrameOutsideTheFileGivesTheCount) {
 }
 
 }  // namespace
+
+// The charge and multiplicity a structure's source gives, for programs that run it (the xtb
+// preview): a job's first pair, an output's, an XYZ comment line's; none where none is given.
+TEST(ReadStructure, KeepsTheChargeAndMultiplicityTheSourceGives) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* text;
+    std::optional<int> charge;
+    std::optional<int> multiplicity;
+  };
+  const Case cases[] = {
+      {"anion.gjf", "# hf/sto-3g\n\nhydroxide\n\n-1 1\nO 0 0 0\nH 0 0 0.97\n\n", -1, 1},
+      {"radical.com", "# hf/sto-3g\n\nOH\n\n0 2\nO 0 0 0\nH 0 0 0.97\n\n", 0, 2},
+      // The first pair is the whole system's; the layers' pairs follow it.
+      {"layers.gjf",
+       "# oniom(hf/sto-3g:uff)\n\nlayers\n\n1 2 1 2 1 2\nO 0 0.0 0.0 0.0 H\nH 0 0.0 0.0 0.97 L\n\n",
+       1, 2},
+      {"comment.xyz", "2\n-1 1 hydroxide\nO 0 0 0\nH 0 0 0.97\n", -1, 1},
+      {"keys.xyz", "2\ncharge=0 mult=2\nO 0 0 0\nH 0 0 0.97\n", 0, 2},
+      {"bare.xyz", "2\nhydroxide\nO 0 0 0\nH 0 0 0.97\n", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file(c.name), c.text);
+    const auto s = scan::read_structure(dir.file(c.name));
+    EXPECT_EQ(s.charge, c.charge);
+    EXPECT_EQ(s.multiplicity, c.multiplicity);
+  }
+  const auto output = scan::read_structure(vorm_test::sourcePath("examples/sn2_scan.log"));
+  EXPECT_EQ(output.charge, -1);
+  EXPECT_EQ(output.multiplicity, 1);
+  EXPECT_EQ(scan::structure_from_atoms({{"O", 0, 0, 0}}).charge, std::nullopt);
+}

@@ -1,5 +1,6 @@
 // kintrel on Gaussian input: reading .gjf/.com structures and writing --gjf-out, plus the
 // usage examples run end to end on the shipped example files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1008,3 +1009,31 @@ TEST(KintrelCorpus, EveryXyzCorpusFileGivesABlockOrOneLine) {
 }
 
 }  // namespace
+
+// A job as ASE writes it: a nuclear-property list with blanks, opt options a blank splits,
+// IOp options after blanks, and two blank lines before a basis set, which Gaussian does not
+// read then. The copy keeps all of it: one opt keyword with addgic, the list as written, the
+// text after the end behind its two blank lines, and a warning that says where it is.
+TEST(KintrelGjf, KeepsAnAseStyleJobWhole) {
+  TempDir dir;
+  writeFile(dir.file("ase.com"),
+            "#P b3lyp/gen ! ASE formatted method and basis\nOpt(Tight MaxCyc=100)\n"
+            "IOP(2/9=2000, 3/33=1)\n\nGaussian input prepared by ASE\n\n0 1\n"
+            "H(Spin=1, ZEff=-1.0, Iso=2.014)        0.0000000000        0.0000000000        "
+            "0.0000000000\nH                 0.0000000000        0.0000000000        "
+            "0.9600000000\nO                 0.9300000000        0.0000000000       "
+            "-0.2400000000\n\n\nH 0\nSTO-3G\n****\n\n\n");
+  const auto r = runKintrel({"ase.com", "1-2=1.0", "--gjf-out", "out.gjf"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "kintrel: warning: line 13 of ase.com comes after two blank lines, which end the "
+            "job: Gaussian does not read it\n");
+  const std::string written = readFile(dir.file("out.gjf"));
+  EXPECT_EQ(written.substr(0, written.find('\n')),
+            "#P b3lyp/gen Opt(Tight MaxCyc=100,addgic) IOP(2/9=2000, 3/33=1) ");
+  EXPECT_NE(written.find("\nH(Spin=1, ZEff=-1.0, Iso=2.014)  "), std::string::npos) << written;
+  EXPECT_THAT(written, ::testing::EndsWith("=R(1,2)*0.529177210903\n\n\nH 0\nSTO-3G\n****\n\n"));
+  const gjf::GJFData back = gjf::GJFParser::parse_file(dir.file("out.gjf"));
+  EXPECT_EQ(back.geometry.atoms[0].atom_info.params.at("Iso"), "2.014");
+  EXPECT_EQ(back.text_after_end, "H 0\nSTO-3G\n****\n");
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tool/kintrel.hpp"
+#include "tool/preview_cli.hpp"
 #include "tool/profile_cli.hpp"
 
 namespace {
@@ -163,14 +164,15 @@ TEST(OptionHelp, IsPrintedFromTheTable) {
 // One row per option, and on each program's page each flag in one row only, so that no
 // option shadows another (two programs may give one flag their own meanings: --job).
 TEST(OptionTable, HasOneRowPerOptionAndEveryFlagOncePerPage) {
-  for (int id = static_cast<int>(OptionId::kHelp); id <= static_cast<int>(OptionId::kTemplate);
+  for (int id = static_cast<int>(OptionId::kHelp); id <= static_cast<int>(OptionId::kTimeout);
        ++id) {
     const kintrel::Option& row = kintrel::option(static_cast<OptionId>(id));
     SCOPED_TRACE(row.flags.front());
     EXPECT_EQ(static_cast<int>(row.id), id);
     for (const auto& flag : row.flags) EXPECT_EQ(flag.rfind('-', 0), 0u);
   }
-  for (const kintrel::Page* page : {&kintrel::kintrel_page(), &kintrel::profile::profile_page()}) {
+  for (const kintrel::Page* page : {&kintrel::kintrel_page(), &kintrel::profile::profile_page(),
+                                    &kintrel::preview::preview_page()}) {
     SCOPED_TRACE(page->program);
     std::set<std::string> flags;
     for (const OptionId id : page->options) {
@@ -244,6 +246,59 @@ TEST(OptionFlags, ReplaceTheArgumentTheLibraryNames) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(kintrel::with_flag(vorm::scan::RequestError(c.message, c.argument), *c.page),
               c.shown);
+  }
+}
+
+// kintrel-preview's options: the xtb runner's arguments and kintrel's, as kintrel names them.
+TEST(OptionFlags, ReplaceTheXtbRunnersArguments) {
+  const kintrel::Page& preview = kintrel::preview::preview_page();
+  const std::pair<const char*, const char*> cases[][2] = {
+      {{"steps must be > 0", "steps"}, {"--steps must be > 0", ""}},
+      {{"job 3 out of range: a.gjf has 1 job", "job"},
+       {"--job 3 out of range: a.gjf has 1 job", ""}},
+      {{"Invalid value for method: 'x' (expected gfn2, gfn1 or gfnff)", "method"},
+       {"Invalid value for --method: 'x' (expected gfn2, gfn1 or gfnff)", ""}},
+      {{"force_constant must be > 0", "force_constant"}, {"--force-constant must be > 0", ""}},
+      {{"threads must be > 0", "threads"}, {"--threads must be > 0", ""}},
+      {{"xtb 'x' is not an executable program", "xtb"},
+       {"--xtb 'x' is not an executable program", ""}},
+      {{"multiplicity 2 does not fit 18 electrons (charge 0): an even count needs an odd "
+        "multiplicity",
+        "multiplicity"},
+       {"--multiplicity 2 does not fit 18 electrons (charge 0): an even count needs an odd "
+        "multiplicity",
+        ""}},
+      {{"the structure has 2001 atoms; GFN2 and GFN1 take at most 2000: use method gfnff",
+        "method"},
+       {"the structure has 2001 atoms; GFN2 and GFN1 take at most 2000: use --method gfnff", ""}},
+      {{"timeout_seconds must be >= 0", "timeout"}, {"timeout_seconds must be >= 0", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0].first);
+    EXPECT_EQ(kintrel::with_flag(vorm::scan::RequestError(c[0].first, c[0].second), preview),
+              c[1].first);
+  }
+}
+
+TEST(OptionValue, NumbersUseTheirWholeTextAndStayFinite) {
+  const std::pair<const char*, double> numbers[] = {
+      {"2", 2.0}, {"0.5", 0.5}, {"+1.5e1", 15.0}, {"-3", -3.0}, {".25", 0.25}};
+  for (const auto& [text, value] : numbers) {
+    EXPECT_EQ(kintrel::number_option("--force-constant", text), value) << text;
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"abc", "Invalid value for --force-constant: 'abc' (expected a number)"},
+      {"", "Invalid value for --force-constant: '' (expected a number)"},
+      {"2x", "Invalid value for --force-constant: '2x' (expected a number)"},
+      {"inf", "Invalid value for --force-constant: 'inf' (expected a number)"},
+      {"nan", "Invalid value for --force-constant: 'nan' (expected a number)"},
+      {" 2", "Invalid value for --force-constant: ' 2' (expected a number)"},
+      {"1e999", "Invalid value for --force-constant: '1e999' (out of range)"},
+  };
+  for (const auto& [text, message] : refused) {
+    EXPECT_THAT([text = text] { (void)kintrel::number_option("--force-constant", text); },
+                ThrowsMessage<std::runtime_error>(StrEq(message)))
+        << text;
   }
 }
 

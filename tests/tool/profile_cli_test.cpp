@@ -365,3 +365,88 @@ TEST(KintrelProfile, ReportsAnOutputPathItCannotWrite) {
   EXPECT_EQ(input.err, "kintrel-profile: --xyz names the input file: " + kSn2 + "\n");
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
+
+// XYZ trajectories whose comment lines carry energies: xtb's (named xtbscan.log, found by its
+// text), the path kintrel-profile itself writes, ASE's extended XYZ.
+TEST(KintrelProfile, ReadsXyzTrajectoriesWithEnergies) {
+  TempDir dir;
+  const std::string xtb = sourcePath("tests/fixtures/tool/h2o2_xtbscan.log");
+  const auto scan = runProfile({xtb, "1-2-3-4", "2-3", "--csv", "h2o2.csv"}, dir.path().string());
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(scan.err, "");
+  // xtb does not say whether a point converged: "-". Energies as xtb wrote them.
+  EXPECT_EQ(scan.out,
+            "point  DH1O2O3H4  RO2O3  energy_hartree  relative_kcal_mol  converged\n"
+            "    1    100.111  1.408     -9.05198787               0.00  -\n"
+            "    2    140.078  1.417     -9.05390257              -1.20  -\n"
+            "    3   -179.994  1.422     -9.05466925              -1.68  -\n"
+            "    4   -140.054  1.417     -9.05390186              -1.20  -\n"
+            "    5   -100.120  1.408     -9.05198843               0.00  -\n");
+  const std::string csv = readFile(dir.file("h2o2.csv"));
+  EXPECT_NE(csv.find("\n3,-179.994108,1.421681,-9.054669245886,-1.682587,-\n"), std::string::npos)
+      << csv;
+
+  // The path written with --xyz reads back as the same profile, convergence included.
+  ASSERT_EQ(runProfile({kSn2, "2-1", "2-3", "--xyz", "sn2_path.xyz", "--csv", "first.csv"},
+                       dir.path().string())
+                .status,
+            0);
+  const auto again =
+      runProfile({"sn2_path.xyz", "2-1", "2-3", "--csv", "again.csv"}, dir.path().string());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, kSn2Table);
+  EXPECT_EQ(readFile(dir.file("again.csv")), readFile(dir.file("first.csv")));
+  // Without coordinates the points stand alone, plotted by number.
+  const auto bare = runProfile({"sn2_path.xyz", "--svg", "bare.svg"}, dir.path().string());
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_EQ(bare.out.substr(0, bare.out.find('\n')),
+            "point  energy_hartree  relative_kcal_mol  converged");
+  EXPECT_NE(readFile(dir.file("bare.svg")).find(">point</text>"), std::string::npos);
+
+  // ASE's extended XYZ, one frame marked not converged by our own key.
+  writeFile(dir.file("ase.extxyz"),
+            "2\nProperties=species:S:1:pos:R:3 energy=-1.10 pbc=\"F F F\"\nH 0 0 0\nH 0 0 0.70\n"
+            "2\nProperties=species:S:1:pos:R:3 energy=-1.15 converged=no pbc=\"F F F\"\n"
+            "H 0 0 0\nH 0 0 0.80\n");
+  const auto ase = runProfile({"ase.extxyz", "1-2"}, dir.path().string());
+  ASSERT_EQ(ase.status, 0) << ase.err;
+  EXPECT_EQ(ase.out,
+            "point  RH1H2  energy_hartree  relative_kcal_mol  converged\n"
+            "    1  0.700     -1.10000000               0.00  -\n"
+            "    2  0.800     -1.15000000             -31.38  no\n");
+}
+
+TEST(KintrelProfile, RefusesTrajectoriesItCannotProfile) {
+  TempDir dir;
+  const std::string xtb = sourcePath("tests/fixtures/tool/h2o2_xtbscan.log");
+  writeFile(dir.file("plain.xyz"), "2\nno energy here\nH 0 0 0\nH 0 0 0.7\n");
+  writeFile(dir.file("half.xyz"),
+            "2\nE=-1.1\nH 0 0 0\nH 0 0 0.7\n2\nsecond frame\nH 0 0 0\nH 0 0 0.8\n");
+  writeFile(dir.file("sizes.xyz"), "2\nE=-1.1\nH 0 0 0\nH 0 0 0.7\n1\nE=-0.5\nH 0 0 0\n");
+  writeFile(dir.file("junk.xyz"), "not an xyz file at all\n");
+  const std::string needs =
+      " (an XYZ trajectory needs one in every comment line: E=..., energy=... or xtb's energy: "
+      "...)";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"plain.xyz"}, "No energy in frame 1 of plain.xyz" + needs},
+      {{"half.xyz"}, "No energy in frame 2 of half.xyz" + needs},
+      {{"sizes.xyz"}, "Frame 2 of sizes.xyz has 1 atoms, the first 2"},
+      {{"junk.xyz"}, "Cannot parse file: junk.xyz"},
+      {{"missing.xyz"}, "Cannot open file: missing.xyz"},
+      {{xtb, "1-2-3-9"}, "Atom index out of range: 1-2-3-9 (the trajectory has 4 atoms)"},
+      {{xtb, "--job", "1"}, "--job is for Gaussian outputs; " + xtb + " is an XYZ trajectory"},
+      {{xtb, "--ts-guess", "ts.gjf"},
+       "--ts-guess needs a Gaussian output; " + xtb + " is an XYZ trajectory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto run = runProfile(c.args, dir.path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kintrel-profile: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir.file("ts.gjf")));
+  }
+}

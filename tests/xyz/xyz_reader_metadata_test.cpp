@@ -146,6 +146,57 @@ TEST(XyzMetadata, ReadsOptimizationValues) {
   EXPECT_FALSE(xyz::parseOptimizationInfo("E=1e999 E=5").hasData);
 }
 
+TEST(XyzMetadata, ReadsTheEnergyOfXtbAndAseTrajectories) {
+  struct Case {
+    const char* comment;
+    bool hasData;
+    double energy;
+  };
+  const Case cases[] = {
+      // xtb's xtbscan.log and xtbopt.xyz, as xtb 6.5.1 writes them.
+      {" energy: -13.138581532405 xtb: 6.5.1 (unknown)", true, -13.138581532405},
+      {" energy: -9.052736707870 gnorm: 0.000344 xtb: 6.5.1 (unknown)", true, -9.05273670787},
+      // ASE's extended XYZ.
+      {"Lattice=\"10 0 0 0 10 0 0 0 10\" Properties=species:S:1:pos:R:3 energy=-76.4 "
+       "pbc=\"F F F\"",
+       true, -76.4},
+      {"Properties=species:S:1:pos:R:3 free_energy=-1.5 energy=-1.25", true, -1.25},
+      {"energy = 2.5e-1", true, 0.25},
+      {"energy:\t-3", true, -3.0},
+      // Our own key wins where both stand; an "E=" that is out of range still counts.
+      {"E=-1.5 energy=-2.5", true, -1.5},
+      {"energy=-2.5 E=-1.5", true, -1.5},
+      {"E=1e999 energy=-2.5", false, 0.0},
+      // The word must stand alone and be followed by "=" or ":" and a number.
+      {"free_energy=-1.5", false, 0.0},
+      {"potential_energy: -4", false, 0.0},
+      {"xenergy=1", false, 0.0},
+      {"energy -4", false, 0.0},
+      {"energy=abc", false, 0.0},
+      {"energy: kcal/mol", false, 0.0},
+      {"Energy=5", false, 0.0},
+      {"ENERGY: 5", false, 0.0},
+      {"energy=abc energy=6", true, 6.0},
+      {"energyenergy=7", false, 0.0},
+      {"energy==7", false, 0.0},
+      {"energy=1e999", false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    const auto info = xyz::parseOptimizationInfo(c.comment);
+    EXPECT_EQ(info.hasData, c.hasData);
+    EXPECT_EQ(info.energy, c.energy);
+    EXPECT_EQ(info.maxForce, -1.0);
+  }
+
+  // A frame of xtb's trajectory read whole: the energy exactly as printed, no charge.
+  const auto result = xyz::parseString(
+      "2\n energy: -1.165337825513 xtb: 6.5.1 (unknown)\nh 0 0 0\nh 0 0 0.74\n", {});
+  ASSERT_TRUE(result.is_valid());
+  EXPECT_EQ(result.frames[0].optInfo.energy, -1.165337825513);
+  EXPECT_FALSE(result.frames[0].hasChargeMultiplicity);
+}
+
 TEST(XyzMetadata, ReadsChargeAndMultiplicity) {
   struct Case {
     const char* comment;

@@ -98,6 +98,9 @@ class ListLines {
 struct Sections {
   std::string_view text;
   std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [begin, end) into text
+  /// Where the text after the two blank lines that ended it starts; npos when no two blank
+  /// lines ended it.
+  std::size_t after_end = std::string_view::npos;
 
   std::size_t count() const { return ranges.size(); }
   std::string_view bytes(std::size_t k) const {

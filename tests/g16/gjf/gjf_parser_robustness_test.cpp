@@ -31,6 +31,8 @@ const char* const kMessages[] = {
     "Invalid charge/spin line: ",
     "Invalid coordinate line: ",
     "Invalid coordinate values: ",
+    "Z-matrix input is not supported; give the molecule in Cartesian coordinates (first atom "
+    "line: ",
 };
 
 /// The message kind of a what() text, or empty when it is none of the parser's.

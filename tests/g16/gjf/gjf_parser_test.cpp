@@ -821,8 +821,13 @@ TEST(GJFParser, ReportsEveryFailure) {
       {"#p hf\n\ntitle\n\n0\nH 0 0 0\n", "Invalid charge/spin line: 0"},
       {jobWithAtom("C 0.0 0.0"), "Invalid coordinate line: C 0.0 0.0"},
       {jobWithAtom("C 0.0 0.0\r"), "Invalid coordinate line: C 0.0 0.0\r"},
-      // Z-matrix lines are not read.
-      {jobWithAtom("C"), "Invalid coordinate line: C"},
+      // Z-matrix lines are not read; a Z-matrix starts with a lone label.
+      {jobWithAtom("C"),
+       "Z-matrix input is not supported; give the molecule in Cartesian coordinates (first atom "
+       "line: C)"},
+      {jobWithAtom("  8\r"),
+       "Z-matrix input is not supported; give the molecule in Cartesian coordinates (first atom "
+       "line: 8)"},
       {jobWithAtom("H 1 1.09"), "Invalid coordinate line: H 1 1.09"},
       {jobWithAtom("C 0 0 0 H"), "Invalid coordinate values: C 0 0 0 H"},
       {jobWithAtom("C x 0 0"), "Invalid coordinate values: C x 0 0"},
@@ -927,3 +932,79 @@ TEST(GJFParser, ReadsRestartJobsWithoutAtoms) {
 }
 
 }  // namespace
+
+// Gaussian's manual writes nuclear-property lists as (param=value[, ...]), and ASE writes
+// them with a blank after each comma: the blanks belong to the label.
+TEST(GJFParser, ReadsPropertyListsWithBlanks) {
+  struct Case {
+    const char* line;
+    const char* element;
+    std::map<std::string, std::string> params;
+    double z;
+  };
+  const Case cases[] = {
+      {"H(Iso=2, Spin=1) 0.0 0.0 0.74", "H", {{"Iso", "2"}, {"Spin", "1"}}, 0.74},
+      {"H(zeff=-1.0, nmagm=-8.89, iso=0.1134289259)   0.0 0.0 0.5",
+       "H",
+       {{"zeff", "-1.0"}, {"nmagm", "-8.89"}, {"iso", "0.1134289259"}},
+       0.5},
+      {"C-CA--0.12( Fragment=1 , Iso=13 ) -1 0 0 1.5 H",
+       "C",
+       {{"Fragment", "1"}, {"Iso", "13"}},
+       1.5},
+      {"O(Iso=18) 0 0 2", "O", {{"Iso", "18"}}, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const gjf::GJFData job = GJFParser::parse_string(jobWithAtom(c.line));
+    ASSERT_EQ(job.geometry.atoms.size(), 1u);
+    const gjf::AtomCoord& atom = job.geometry.atoms[0];
+    EXPECT_EQ(atom.atom_info.element, c.element);
+    EXPECT_EQ(atom.atom_info.params, c.params);
+    EXPECT_DOUBLE_EQ(atom.z, c.z);
+    // Written back, the list stands as it was written, blanks and order included.
+    const std::string label(c.line, std::strchr(c.line, ')') + 1);
+    const std::string written = gjf::GJFEditor(job).to_gjf_string();
+    EXPECT_NE(written.find(label.substr(label.find('('))), std::string::npos) << written;
+    const gjf::GJFData back = GJFParser::parse_string(written);
+    EXPECT_EQ(back.geometry.atoms[0].atom_info.params, c.params);
+  }
+  // A list changed since it was read is written from its parameters.
+  gjf::GJFData job = GJFParser::parse_string(jobWithAtom("H(Iso=2, Spin=1) 0 0 0"));
+  job.geometry.atoms[0].atom_info.params["Iso"] = "3";
+  EXPECT_NE(gjf::GJFEditor(job).to_gjf_string().find("H(Iso=3,Spin=1) "), std::string::npos);
+  // A parenthesis that never closes groups nothing: the line is four words as before.
+  const gjf::GJFData open = GJFParser::parse_string(jobWithAtom("H(Iso=2 1 2 3"));
+  EXPECT_EQ(open.geometry.atoms[0].x, 1.0);
+  EXPECT_EQ(open.geometry.atoms[0].z, 3.0);
+}
+
+// Gaussian stops reading a job at two blank lines in a row. What follows is no section of the
+// job, but it is the user's: kept, with the line where it starts, and written back behind the
+// same two blank lines.
+TEST(GJFParser, KeepsTextAfterTheEndOfAJob) {
+  const std::string text =
+      "#p hf/gen\n\nt\n\n0 1\nH 0 0 0\nH 0 0 0.74\n\n! basis below\n\n\n"
+      "H 0\nSTO-3G\n****\n\n\n";
+  const gjf::GJFData job = GJFParser::parse_string(text);
+  EXPECT_EQ(job.extra_inputs, Lines{"! basis below"});
+  EXPECT_EQ(job.text_after_end, "H 0\nSTO-3G\n****\n");
+  EXPECT_EQ(job.text_after_end_line, 12u);
+  const std::string written = gjf::GJFEditor(job).to_gjf_string();
+  EXPECT_THAT(written, ::testing::EndsWith("\n! basis below\n\n\nH 0\nSTO-3G\n****\n\n"));
+  const gjf::GJFData back = GJFParser::parse_string(written);
+  EXPECT_EQ(back.extra_inputs, job.extra_inputs);
+  EXPECT_EQ(back.text_after_end, job.text_after_end);
+
+  // Blank lines alone after the end are no text; a job of a file of several counts its line
+  // in the file, and the text stops at the next job.
+  EXPECT_EQ(GJFParser::parse_string("#p hf\n\nt\n\n0 1\nH 0 0 0\n\n\n\n \n").text_after_end, "");
+  const gjf::GJFMultiData jobs = GJFParser::parse_string_multi(
+      "#p hf\n\nfirst\n\n0 1\nH 0 0 0\n\n\nleft over\n--Link1--\n#p hf\n\nsecond\n\n0 1\n"
+      "H 0 0 0\n\n\n\nalso left\r\n");
+  ASSERT_EQ(jobs.jobs.size(), 2u);
+  EXPECT_EQ(jobs.jobs[0].text_after_end, "left over\n");
+  EXPECT_EQ(jobs.jobs[0].text_after_end_line, 9u);
+  EXPECT_EQ(jobs.jobs[1].text_after_end, "also left\r\n");
+  EXPECT_EQ(jobs.jobs[1].text_after_end_line, 20u);
+}

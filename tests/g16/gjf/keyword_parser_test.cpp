@@ -102,7 +102,8 @@ const std::vector<RouteCase>& routeCases() {
        "",
        "",
        "",
-       {{"opt", {{"(calcfc,", "TRUE"}}}, {"maxcycles", {{"100)", "TRUE"}}}}},
+       // Parentheses still open at a blank go on in the next word: one keyword.
+       {{"opt", {{"calcfc", "TRUE"}, {"maxcycles", "100"}}}}},
       {"opt(a,,b)", "", "", "", "", "", {{"opt", {{"a", "TRUE"}, {"b", "TRUE"}}}}},
       {"opt(maxcycles=5,maxcycles=9)", "", "", "", "", "", {{"opt", {{"maxcycles", "9"}}}}},
       {"iop(3/33=1)", "", "", "", "", "", {{"iop", {{"3/33", "1"}}}}},
@@ -136,14 +137,14 @@ const std::vector<RouteCase>& routeCases() {
        "GEN",
        "",
        "",
-       {{"5D", {}}, {"IOP(4/69", {{"2,", "TRUE"}}}, {"6/7", {{"3)", "TRUE"}}}}},
+       {{"5D", {}}, {"IOP", {{"4/69", "2"}, {"6/7", "3"}}}}},
       {"#p ONIOM(UB3LYP/def2SVP EmpiricalDispersion=GD3BJ:Amber=SoftFirst)",
        "p",
        "",
        "",
        "",
        "",
-       {{"ONIOM(UB3LYP/def2SVP", {}}, {"EmpiricalDispersion", {{"GD3BJ:Amber", "SoftFirst)"}}}}},
+       {{"ONIOM", {{"UB3LYP/def2SVP", "TRUE"}, {"EmpiricalDispersion", "GD3BJ:Amber=SoftFirst"}}}}},
       {"iofchk)/6-311g**:uff=qeq)",
        "",
        "",
@@ -176,7 +177,17 @@ TEST(G16KeywordParser, ParsesRouteWordsJoinedBySpaces) {
       {"#p", "opt=(calcfc,", "maxcycles=100)", "b3lyp/6-31g(d)"}, missingYaml());
   EXPECT_EQ(parsed.output_mode, "p");
   EXPECT_EQ(parsed.method, "b3lyp");
-  expectKeywords(parsed, {{"opt", {{"(calcfc,", "TRUE"}}}, {"maxcycles", {{"100)", "TRUE"}}}});
+  expectKeywords(parsed, {{"opt", {{"calcfc", "TRUE"}, {"maxcycles", "100"}}}});
+  // Options a blank separates, without commas, are options all the same.
+  const auto blanks = gjf::GJFParser::parse_keywords(
+      {"#p", "Opt(Tight", "MaxCyc=100)", "IOp(1/2,", "2/3)", "b3lyp/6-31g(d)"}, missingYaml());
+  EXPECT_EQ(blanks.method, "b3lyp");
+  EXPECT_EQ(blanks.basis_set, "6-31g(d)");
+  expectKeywords(blanks, {{"Opt", {{"Tight", "TRUE"}, {"MaxCyc", "100"}}},
+                          {"IOp", {{"1/2", "TRUE"}, {"2/3", "TRUE"}}}});
+  // Parentheses that never close join nothing.
+  const auto open = gjf::GJFParser::parse_keywords({"#p", "opt(tight", "freq"}, missingYaml());
+  expectKeywords(open, {{"opt(tight", {}}, {"freq", {}}});
 }
 
 TEST(G16KeywordParser, AddsEachRouteToTheStateUntilReset) {

@@ -1,0 +1,254 @@
+// vorm.preview_scan and vorm.PreviewScan over the library's xtb runner: the scan kintrel plans,
+// run in seconds with xtb.
+#include <pybind11/stl.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "g16/gjf/gjf_editor.hpp"
+#include "g16/log/profile_points.hpp"
+#include "python/bindings/bindings.hpp"
+#include "runner/run_error.hpp"
+#include "runner/xtb_scan.hpp"
+#include "scan/ts_guess.hpp"
+#include "xyz/xyz_reader.hpp"
+
+namespace vorm::python {
+
+namespace {
+
+runner::XtbScan preview_scan(
+    const py::object& structure, const py::object& specs, const Given<kind::Int>& given_steps,
+    const Given<kind::Int>& given_primary, const Given<kind::Str>& given_method,
+    const Given<kind::OptionalInt>& given_charge,
+    const Given<kind::OptionalInt>& given_multiplicity,
+    const Given<kind::OptionalStr>& given_solvent, const Given<kind::Float>& given_force_constant,
+    const Given<kind::Int>& given_threads, const std::optional<py::object>& keep,
+    const std::optional<py::object>& xtb, const Given<kind::OptionalInt>& given_frame,
+    const Given<kind::OptionalInt>& given_job, const Given<kind::OptionalFloat>& given_timeout) {
+  // Every argument becomes C++ here, with the GIL; the rest runs without it.
+  const std::vector<std::string> texts = spec_texts(specs);
+  runner::XtbScanOptions options;
+  options.steps = to_int(given_steps.object, "steps");
+  options.primary = primary_index(to_int(given_primary.object, "primary"));
+  const std::string method = to_str(given_method.object, "method");
+  options.charge = to_optional_int(given_charge.object, "charge");
+  options.multiplicity = to_optional_int(given_multiplicity.object, "multiplicity");
+  options.solvent = to_optional_str(given_solvent.object, "solvent").value_or("");
+  options.force_constant = to_double(given_force_constant.object, "force_constant");
+  options.threads = to_int(given_threads.object, "threads");
+  if (keep) options.keep_directory = to_path(*keep, "keep").native;
+  if (xtb) options.xtb = to_path(*xtb, "xtb").native;
+  options.timeout_seconds = to_optional_double(given_timeout.object, "timeout").value_or(0.0);
+  const std::optional<int> frame = to_optional_int(given_frame.object, "frame");
+  const std::optional<int> job = to_optional_int(given_job.object, "job");
+  GivenStructure start = given_structure(structure);
+
+  const auto prepare = [&] {
+    const std::vector<scan::ScanSpec> parsed = scan::parse_scan_specs(texts);
+    options.method = runner::parse_xtb_method(method);
+    // The request is checked before any file is read, as kintrel-preview checks it.
+    scan::check_scan_request(parsed.size(), options.steps, options.primary);
+    runner::check_xtb_options(options);
+    if (start.path) runner::check_xtb_structure_file(start.path->native);
+    return runner::prepare_xtb_scan(structure_of(start, frame, job), parsed, options);
+  };
+  const runner::XtbJob prepared = start.path ? on_file(*start.path, prepare) : without_gil(prepare);
+
+  // xtb runs without the GIL, so other threads go on; Ctrl-C is looked for on the way and
+  // raised as KeyboardInterrupt once xtb has been ended.
+  bool signalled = false;
+  options.interrupted = [&signalled] {
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() != 0) signalled = true;
+    return signalled;
+  };
+  std::exception_ptr failure;
+  runner::XtbScan result;
+  {
+    py::gil_scoped_release release;
+    try {
+      result = runner::run_xtb_scan(prepared, options);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (signalled) throw py::error_already_set();
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+std::vector<g16::log::ProfilePoint> profile_points(const runner::XtbScan& scan) {
+  std::vector<g16::log::ProfilePoint> points;
+  for (std::size_t i = 0; i < scan.points.size(); ++i) {
+    const runner::XtbScanPoint& point = scan.points[i];
+    points.push_back({point.number, i, point.frame.energy, point.converged});
+  }
+  return points;
+}
+
+/// A float64 array of shape (points, columns) filled by `value(point, column)`, read-only.
+template <class Value>
+py::array_t<double> table(std::size_t rows, std::size_t columns, Value value) {
+  py::array_t<double> array({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
+  auto out = array.mutable_unchecked<2>();
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      out(static_cast<py::ssize_t>(r), static_cast<py::ssize_t>(c)) = value(r, c);
+    }
+  }
+  array.attr("flags").attr("writeable") = false;
+  return array;
+}
+
+}  // namespace
+
+void bind_preview(py::module_& m) {
+  py::class_<runner::XtbScan>(
+      m, "PreviewScan",
+      R"doc(A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries.)doc")
+      .def("__len__", [](const runner::XtbScan& s) { return s.points.size(); })
+      .def_property_readonly(
+          "names",
+          [](const runner::XtbScan& s) {
+            std::vector<std::string> names;
+            for (const auto& c : s.job.coordinates) names.push_back(c.var_name);
+            return names;
+          },
+          "The coordinates' names as kintrel names its variables ('RC2Cl1', 'DH1O2O3H4'), in the "
+          "order given.")
+      .def_property_readonly(
+          "kinds",
+          [](const runner::XtbScan& s) {
+            std::vector<std::string> kinds;
+            for (const auto& c : s.job.coordinates)
+              kinds.emplace_back(scan::kind_name(c.spec.kind));
+            return kinds;
+          },
+          "Each coordinate's kind: 'bond', 'angle' or 'dihedral'.")
+      .def_property_readonly(
+          "values",
+          [](const runner::XtbScan& s) {
+            return table(s.points.size(), s.job.coordinates.size(),
+                         [&s](std::size_t p, std::size_t c) { return s.points[p].values[c]; });
+          },
+          "Where xtb left each coordinate at each point, shape (points, coordinates): Angstrom "
+          "for bonds, degrees for angles and dihedrals (in (-180, 180]).")
+      .def_property_readonly(
+          "targets",
+          [](const runner::XtbScan& s) {
+            return table(s.points.size(), s.job.coordinates.size(),
+                         [&s](std::size_t p, std::size_t c) { return s.points[p].targets[c]; });
+          },
+          "Where the scan puts each coordinate at each point, shape (points, coordinates).")
+      .def_property_readonly(
+          "energies",
+          [](const runner::XtbScan& s) {
+            return table(s.points.size(), 1,
+                         [&s](std::size_t p, std::size_t) { return s.points[p].frame.energy; })
+                .attr("reshape")(s.points.size());
+          },
+          "xtb's energy of each point in Hartree, without the constraints' bias.")
+      .def_property_readonly(
+          "relative",
+          [](const runner::XtbScan& s) {
+            const double first = s.points.empty() ? 0.0 : s.points.front().frame.energy;
+            return table(s.points.size(), 1,
+                         [&s, first](std::size_t p, std::size_t) {
+                           return (s.points[p].frame.energy - first) * runner::kHartreeInKcalPerMol;
+                         })
+                .attr("reshape")(s.points.size());
+          },
+          "The energies relative to the first point, in kcal/mol.")
+      .def_property_readonly(
+          "converged",
+          [](const runner::XtbScan& s) {
+            std::vector<bool> converged;
+            for (const auto& point : s.points) converged.push_back(point.converged);
+            return converged;
+          },
+          "Whether xtb's optimisation of each point converged.")
+      .def_property_readonly(
+          "symbols",
+          [](const runner::XtbScan& s) {
+            std::vector<std::string> symbols;
+            for (const auto& atom : s.job.atoms) symbols.push_back(atom.symbol);
+            return symbols;
+          },
+          "The element of each atom.")
+      .def_property_readonly(
+          "positions",
+          [](const runner::XtbScan& s) {
+            const std::size_t atoms = s.job.atoms.size();
+            py::array_t<double> array({static_cast<py::ssize_t>(s.points.size()),
+                                       static_cast<py::ssize_t>(atoms), py::ssize_t{3}});
+            auto out = array.mutable_unchecked<3>();
+            for (std::size_t p = 0; p < s.points.size(); ++p) {
+              const auto& geometry = s.points[p].frame.geometry.atoms;
+              for (std::size_t a = 0; a < atoms; ++a) {
+                const auto i = static_cast<py::ssize_t>(p);
+                const auto j = static_cast<py::ssize_t>(a);
+                out(i, j, 0) = geometry[a].x;
+                out(i, j, 1) = geometry[a].y;
+                out(i, j, 2) = geometry[a].z;
+              }
+            }
+            array.attr("flags").attr("writeable") = false;
+            return array;
+          },
+          "The relaxed geometry of each point in Angstrom, shape (points, atoms, 3).")
+      .def_property_readonly(
+          "highest",
+          [](const runner::XtbScan& s) -> std::optional<std::size_t> {
+            return scan::ts_guess_point(profile_points(s));
+          },
+          "The index (from 0) of the highest interior point, chosen as kintrel-profile chooses "
+          "its TS guess: the converged point of highest energy above the converged points on "
+          "either side; None when no point is.")
+      .def_property_readonly(
+          "warnings", [](const runner::XtbScan& s) { return s.warnings; },
+          "What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): "
+          "the scan's warnings, then a coordinate off its target, a bond that forms or breaks "
+          "outside the scanned coordinates, atoms too close, an energy jump.")
+      .def_property_readonly(
+          "charge", [](const runner::XtbScan& s) { return s.job.state.charge; },
+          "The charge xtb ran.")
+      .def_property_readonly(
+          "multiplicity", [](const runner::XtbScan& s) { return s.job.state.multiplicity; },
+          "The multiplicity xtb ran.")
+      .def_property_readonly(
+          "input", [](const runner::XtbScan& s) { return s.job.input; },
+          "The input file xtb read ($chrg, $spin, $constrain, $scan).")
+      .def_property_readonly(
+          "seconds", [](const runner::XtbScan& s) { return s.seconds; },
+          "xtb's wall time in seconds.")
+      .def("__repr__", [](const runner::XtbScan& s) {
+        return "PreviewScan(" + std::to_string(s.points.size()) + " points, " +
+               std::to_string(s.job.coordinates.size()) + " coordinates, " +
+               runner::xtb_method_name(s.job.method) + ")";
+      });
+
+  m.def(
+      "preview_scan", &preview_scan, py::arg("structure"), py::arg("specs"), py::arg("steps") = 10,
+      py::arg("primary") = 1, py::kw_only(), py::arg("method") = "gfn2",
+      py::arg("charge") = py::none(), py::arg("multiplicity") = py::none(),
+      py::arg("solvent") = py::none(), py::arg("force_constant") = runner::kDefaultForceConstant,
+      py::arg("threads") = 1, py::arg("keep") = py::none(), py::arg("xtb") = py::none(),
+      py::arg("frame") = py::none(), py::arg("job") = py::none(), py::arg("timeout") = py::none(),
+      R"doc(Runs the scan kintrel plans with xtb, as kintrel-preview does, and returns its PreviewScan.
+
+structure, specs, steps, primary and frame as for gic_scan; job picks the job of a Gaussian
+input of several jobs or of an output. method is "gfn2", "gfn1" or "gfnff"; charge and
+multiplicity default to the structure's (else 0 and 1); solvent names one of xtb's ALPB
+solvents; force_constant is in Eh/bohr^2; threads sets OMP_NUM_THREADS; keep is a directory
+that receives xtb's input and output files; xtb is the program (default: xtb on PATH); timeout
+ends xtb after that many seconds. xtb runs without the GIL; Ctrl-C ends it and raises
+KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its option
+names): a request that makes no sense, a structure xtb cannot take, xtb not found or failing
+(the message names its kept log).)doc");
+}
+
+}  // namespace vorm::python

@@ -1,0 +1,410 @@
+// kintrel-preview as users run it: the real binary, with scripts standing in for xtb in each
+// way a run can go wrong, and with the real xtb where it is installed.
+#include "tool/preview_cli.hpp"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/process.hpp"
+#include "support/test_support.hpp"
+#include "xyz/xyz_reader.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorm_test::EnvGuard;
+using vorm_test::readFile;
+using vorm_test::RunResult;
+using vorm_test::sourcePath;
+using vorm_test::TempDir;
+using vorm_test::writeFile;
+
+RunResult runPreview(const std::vector<std::string>& args, const std::string& cwd = "") {
+  return vorm_test::runProgram(KINTREL_PREVIEW_PATH, args, cwd);
+}
+
+const std::string kSn2 = sourcePath("examples/sn2_reactant.gjf");
+const std::string kPeroxide = sourcePath("examples/hydrogen_peroxide.gjf");
+const std::string kCharges = sourcePath("tests/fixtures/tool/water_charges.chg");
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+bool hasXtb() { return vorm::runner::find_program("xtb", vorm::runner::search_path()).has_value(); }
+
+/// Each test's runs keep their temporary files in a directory of the test (TMPDIR), where
+/// what a run leaves can be seen, and use scripts standing in for xtb.
+class Preview : public ::testing::Test {
+ protected:
+  Preview() : tmpdir_("TMPDIR") {
+    tmpdir_.set(temp_.path().string());
+    writeFile(work_.file("h2.xyz"), "2\n0 1 hydrogen\nH 0 0 0\nH 0 0 0.74\n");
+  }
+
+  /// A stand-in for xtb: writes `trajectory` as xtbscan.log and `output` on standard output,
+  /// runs `tail` and exits with `status`.
+  std::string fake(const std::string& trajectory, const std::string& output, int status = 0,
+                   const std::string& tail = "") {
+    const std::string path = work_.file("xtb" + std::to_string(++count_));
+    std::string body = "#!/bin/sh\n";
+    if (!trajectory.empty()) body += "cat > xtbscan.log <<'END'\n" + trajectory + "END\n";
+    body += "cat <<'END'\n" + output + "END\n" + tail + "exit " + std::to_string(status) + "\n";
+    writeFile(path, body);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+  std::vector<std::string> left() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  RunResult run(const std::vector<std::string>& args) {
+    return runPreview(args, work_.path().string());
+  }
+
+  TempDir temp_;
+  TempDir work_;
+  EnvGuard tmpdir_;
+  int count_ = 0;
+};
+
+/// xtb's trajectory of H2 at the given bond lengths and energies.
+std::string h2Trajectory(const std::vector<std::string>& lengths,
+                         const std::vector<std::string>& energies) {
+  std::string text;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    text +=
+        "2\n energy: " + energies[i] + " xtb: 6.5.1 (unknown)\nH 0 0 0\nH 0 0 " + lengths[i] + "\n";
+  }
+  return text;
+}
+
+const std::string kConverged =
+    "   *** GEOMETRY OPTIMIZATION CONVERGED AFTER 3 ITERATIONS ***\n final structure:\n";
+
+TEST_F(Preview, PrintsUsageAndVersion) {
+  const auto none = runPreview({});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out.rfind("kintrel-preview - the coupled scan kintrel plans, run in seconds with "
+                           "xtb\n",
+                           0),
+            0u);
+  EXPECT_EQ(count(none.out,
+                  "\nUsage:\n  kintrel-preview <structure.{gjf,com,xyz,log,out}> "
+                  "<a-b[=target]> [c-d[=target] ...] [options]\n"),
+            1u);
+  for (const char* row :
+       {"--steps N", "--primary K", "--frame N", "--job K", "--method METHOD", "--charge Q",
+        "--multiplicity M", "--solvent NAME", "--force-constant K", "--threads N", "--csv FILE",
+        "--svg FILE", "--xyz FILE", "--keep DIR", "--xtb PATH", "-h, --help", "--version"}) {
+    EXPECT_EQ(count(none.out, "\n  " + std::string(row) + " "), 1u) << row;
+  }
+  // The timeout is for tests only.
+  EXPECT_EQ(count(none.out, "--timeout"), 0u);
+  const auto help = runPreview({"h2.xyz", "1-2", "--help", "--bogus"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, none.out);
+  const auto version = runPreview({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("kintrel-preview ") + VORM_VERSION + "\n");
+}
+
+TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
+  const std::string xtb = fake("", "", 0, "touch \"$0.ran\"\n");
+  writeFile(work_.file("ghost.xyz"), "3\n0 1\nH 0 0 0\nH 0 0 0.74\nBq 0 0 3\n");
+  writeFile(work_.file("charges.gjf"),
+            "# hf/sto-3g charge\n\nwith point charges\n\n0 1\nH 0 0 0\nH 0 0 0.74\n\n"
+            "3.0 0.0 0.0 -0.5\n\n");
+  std::string helium = "2001\n0 1\n";
+  for (int i = 0; i < 2001; ++i) helium += "He 0 0 " + std::to_string(3 * i) + "\n";
+  writeFile(work_.file("helium.xyz"), helium);
+  fs::create_directory(work_.path() / "empty");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "Unknown option: --bogus"},
+      {{"h2.xyz", "--steps"}, "Missing value for option --steps"},
+      {{"--steps", "4"}, "Missing structure file"},
+      {{"h2.xyz"}, "No scan bonds provided"},
+      {{"h2.xyz", "1-2=1.0", "--steps", "0"}, "--steps must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--primary", "2"}, "--primary out of range"},
+      {{"h2.xyz", "1-2-3"}, "Angle and dihedral specifications need a target: 1-2-3"},
+      {{"h2.xyz", "1-2=1.0", "--method", "gfn0"},
+       "Invalid value for --method: 'gfn0' (expected gfn2, gfn1 or gfnff)"},
+      {{"h2.xyz", "1-2=1.0", "--charge", "x"},
+       "Invalid value for --charge: 'x' (expected an integer)"},
+      {{"h2.xyz", "1-2=1.0", "--force-constant", "abc"},
+       "Invalid value for --force-constant: 'abc' (expected a number)"},
+      {{"h2.xyz", "1-2=1.0", "--force-constant", "1e999"},
+       "Invalid value for --force-constant: '1e999' (out of range)"},
+      {{"h2.xyz", "1-2=1.0", "--force-constant", "0"}, "--force-constant must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--threads", "0"}, "--threads must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--multiplicity", "0"}, "--multiplicity must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--solvent", "-x"},
+       "Invalid value for --solvent: '-x' (expected a solvent name such as water)"},
+      {{"h2.xyz", "1-2=1.0", "--xtb", "/no/such/xtb"},
+       "--xtb '/no/such/xtb' is not an executable program"},
+      {{"missing.xyz", "1-2=1.0", "--xtb", xtb}, "No such file: missing.xyz"},
+      {{"h2.xyz", "1-2=1.0", "--frame", "2", "--xtb", xtb},
+       "--frame 2 out of range: h2.xyz has 1 frame"},
+      {{kPeroxide, "2-3=1.5", "--job", "2", "--xtb", xtb},
+       "--job 2 out of range: " + kPeroxide + " has 1 job"},
+      {{"h2.xyz", "1-3=1.0", "--xtb", xtb},
+       "Atom index out of range: 1-3 (the structure has 2 atoms)"},
+      {{"h2.xyz", "1-2=0.74", "--xtb", xtb},
+       "Primary bond (atoms 1-2) already at target length 0.74"},
+      {{"ghost.xyz", "1-2=1.0", "--xtb", xtb},
+       "atom 3 is a ghost or dummy atom (Bq); xtb takes real atoms only"},
+      {{"charges.gjf", "1-2=1.0", "--xtb", xtb},
+       "the job adds point charges (Charge), which the preview cannot take"},
+      {{"helium.xyz", "1-2=4.0", "--xtb", xtb},
+       "the structure has 2001 atoms; GFN2 and GFN1 take at most 2000: use --method gfnff"},
+      {{"h2.xyz", "1-2=1.0", "--multiplicity", "2", "--xtb", xtb},
+       "--multiplicity 2 does not fit 2 electrons (charge 0): an even count needs an odd "
+       "multiplicity"},
+      {{"h2.xyz", "1-2=1.0", "--charge", "1", "--xtb", xtb},
+       "multiplicity 1 does not fit 1 electrons (charge 1): an odd count needs an even "
+       "multiplicity"},
+      {{"h2.xyz", "1-2=1.0", "--charge", "2", "--xtb", xtb}, "--charge 2 leaves 0 electrons"},
+      {{"h2.xyz", "1-2=1.0", "--csv", "h2.xyz", "--xtb", xtb},
+       "--csv names the input file: h2.xyz"},
+      {{"h2.xyz", "1-2=1.0", "--csv", "out", "--xyz", "./out", "--xtb", xtb},
+       "--csv and --xyz name the same file: ./out"},
+      {{kCharges, "1-2=1.0", "--xtb", xtb},
+       kCharges + " is a list of point charges (element, x, y, z, charge), which xtb cannot "
+                  "take: give the atoms as XYZ"},
+      {{"h2.xyz", "1-2=1.0", "--xtb", xtb, "--keep", "h2.xyz/kept"},
+       "Cannot create directory: h2.xyz/kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "kintrel-preview: " + c.message + "\n");
+  }
+  EXPECT_FALSE(fs::exists(xtb + ".ran"));
+  EXPECT_TRUE(left().empty());
+
+  // Without xtb anywhere: the words, naming the option.
+  EnvGuard path("PATH");
+  path.set(work_.file("empty"));
+  const auto missing = run({"h2.xyz", "1-2=1.0"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "kintrel-preview: xtb not found: install it (Debian: apt-get install xtb) or give "
+            "--xtb PATH\n");
+}
+
+TEST_F(Preview, ReportsXtbFailingAndKeepsItsLog) {
+  const std::string rule(72, '#');
+  const std::string fatal = rule +
+                            "\n[ERROR] Program stopped due to fatal error\n"
+                            "-2- reading geometry input 'structure.xyz' failed\n"
+                            "-1- Error: Cannot map symbol to atomic number\n" +
+                            rule + "\n";
+  struct Case {
+    std::vector<std::string> extra;
+    std::string program;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, fake("", fatal, 1), "xtb failed: Error: Cannot map symbol to atomic number"},
+      {{},
+       fake("not\nxyz\n", "", 0),
+       "xtb's scan trajectory cannot be read: Failed to parse any valid frames"},
+      {{}, fake(h2Trajectory({"0.74"}, {"-1.1"}), "", 0), "xtb wrote 1 of 3 scan points"},
+      {{}, fake("", "", 0, "kill -KILL $$\n"), "xtb was killed by SIGKILL"},
+      {{"--timeout", "0.3"}, fake("", "", 0, "exec sleep 30\n"), "xtb did not finish in 0.3 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"h2.xyz", "1-2=1.0", "--steps", "2", "--xtb", c.program};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::vector<std::string> names = left();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(result.err, "kintrel-preview: " + c.message + "; see " + temp_.file(names[0]) + "\n");
+    fs::remove(temp_.file(names[0]));
+  }
+}
+
+TEST_F(Preview, WarnsAboutThePathAndMarksPointsThatDidNotConverge) {
+  // Point 2 lags its target by 0.13 and its optimisation did not converge.
+  const std::string output = kConverged + kConverged + " final structure:\n" + kConverged;
+  const std::string xtb = fake(
+      h2Trajectory({"0.740000", "0.740000", "1.000000"}, {"-1.17", "-1.168", "-1.15"}), output);
+  writeFile(work_.file("bare.xyz"), "2\nhydrogen\nH 0 0 0\nH 0 0 0.74\n");
+  const auto result = run({"bare.xyz", "1-2=1.0", "--steps", "2", "--xtb", xtb});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "point  RH1H2  energy_hartree  relative_kcal_mol  converged\n"
+            "    1  0.740     -1.17000000               0.00  yes\n"
+            "    2  0.740     -1.16800000               1.26  no\n"
+            "    3  1.000     -1.15000000              12.55  yes\n");
+  EXPECT_EQ(result.err,
+            "kintrel-preview: warning: the structure gives no charge and multiplicity; the "
+            "preview assumes charge 0 and multiplicity 1\n"
+            "kintrel-preview: warning: point 2: bond H1-H2 reached 0.740 Angstrom, 0.130 "
+            "Angstrom from its target 0.870\n"
+            "kintrel-preview: no interior energy maximum along the scan\n");
+  EXPECT_TRUE(left().empty());
+}
+
+// A progress line on a terminal only, rewritten in place and wiped before anything else.
+TEST_F(Preview, ShowsProgressOnlyWhenAskedTo) {
+  const std::string frame = "2\n energy: -1.1 xtb: 6.5.1\nH 0 0 0\nH 0 0 ";
+  const std::string tail = "printf '" + frame + "0.74\\n' > xtbscan.log\nsleep 0.3\n" + "printf '" +
+                           frame + "0.87\\n' >> xtbscan.log\nsleep 0.3\n" + "printf '" + frame +
+                           "1.0\\n' >> xtbscan.log\n";
+  const std::string xtb = fake("", kConverged + kConverged + kConverged + kConverged, 0, tail);
+  vorm_test::CwdGuard cwd;
+  cwd.change(work_.path());
+  std::ostringstream out;
+  std::ostringstream err;
+  kintrel::preview::Controls controls;
+  controls.progress = true;
+  ASSERT_EQ(kintrel::preview::run_preview({"h2.xyz", "1-2=1.0", "--steps", "2", "--xtb", xtb}, out,
+                                          err, controls),
+            0);
+  const std::string shown = err.str();
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: 1 of 3 points, "), std::string::npos) << shown;
+  // The last progress line is wiped by blanks before the closing line.
+  const std::size_t closing = shown.find("kintrel-preview: no interior energy maximum");
+  ASSERT_NE(closing, std::string::npos) << shown;
+  ASSERT_GT(closing, 0u);
+  EXPECT_EQ(shown[closing - 1], '\r');
+  const std::size_t blanks = shown.rfind('\r', closing - 2);
+  EXPECT_EQ(shown.substr(blanks + 1, closing - 2 - blanks), std::string(closing - 2 - blanks, ' '));
+
+  std::ostringstream quiet;
+  controls.progress = false;
+  ASSERT_EQ(kintrel::preview::run_preview({"h2.xyz", "1-2=1.0", "--steps", "2", "--xtb", xtb}, out,
+                                          quiet, controls),
+            0);
+  EXPECT_EQ(quiet.str().find('\r'), std::string::npos);
+}
+
+/// Starts the program without waiting for it; its output goes to files in `dir`.
+pid_t start(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST_F(Preview, EndsXtbAndRemovesItsDirectoryOnCtrlC) {
+  // xtb at work: it says where and who it is, then works on.
+  const std::string xtb =
+      fake("", "", 0, "pwd > \"$0.cwd\"\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+  const pid_t pid = start(KINTREL_PREVIEW_PATH, {"h2.xyz", "1-2=1.0", "--xtb", xtb}, work_);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 500 && !fs::exists(xtb + ".pid"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(xtb + ".pid"));
+  std::string cwd = readFile(xtb + ".cwd");
+  cwd.erase(cwd.find_last_not_of('\n') + 1);
+  std::string xtbPid = readFile(xtb + ".pid");
+  xtbPid.erase(xtbPid.find_last_not_of('\n') + 1);
+  EXPECT_TRUE(fs::exists(cwd));
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_LT(took, 1.0);
+  EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
+  EXPECT_EQ(readFile(work_.file("stdout")), "");
+  EXPECT_FALSE(fs::exists(cwd)) << cwd;
+  EXPECT_TRUE(left().empty());
+  // xtb is gone: no process, or one that only waits to be reaped.
+  std::ifstream stat("/proc/" + xtbPid + "/stat");
+  std::string state;
+  if (std::getline(stat, state)) {
+    EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// With the real xtb.
+
+TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
+  if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
+  const auto result = run({kSn2, "2-1=1.8", "2-3=3.35", "--steps", "8", "--csv", "sn2.csv", "--svg",
+                           "sn2.svg", "--xyz", "sn2_path.xyz", "--keep", "kept"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The table kintrel-profile prints, one row per point of the Gaussian scan.
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "point  RC2Cl1  RC2Br3  energy_hartree  relative_kcal_mol  converged");
+  EXPECT_EQ(count(result.out, "\n"), 10u);
+  EXPECT_EQ(count(result.out, "  yes\n"), 9u);
+  EXPECT_EQ(result.err.substr(0, result.err.find(" (")),
+            "kintrel-preview: highest interior point: 5");
+  EXPECT_EQ(readFile(work_.file("sn2.csv")).substr(0, 63),
+            "point,RC2Cl1,RC2Br3,energy_hartree,relative_kcal_mol,converged\n");
+  const std::string svg = readFile(work_.file("sn2.svg"));
+  EXPECT_EQ(count(svg, "<circle class=\"point converged\""), 9u);
+  EXPECT_EQ(count(svg, ">TS guess (point 5)</text>"), 1u);
+  EXPECT_TRUE(fs::exists(work_.file("kept/xtbscan.log")));
+
+  // The path, energies exactly as xtb wrote them in its own trajectory.
+  const auto path = vorm::xyz::parseFile(work_.file("sn2_path.xyz"), {});
+  const auto xtbs = vorm::xyz::parseFile(work_.file("kept/xtbscan.log"), {});
+  ASSERT_TRUE(path.is_valid());
+  ASSERT_TRUE(xtbs.is_valid());
+  ASSERT_EQ(path.frames.size(), 9u);
+  ASSERT_EQ(xtbs.frames.size(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(path.frames[i].optInfo.energy, xtbs.frames[i].optInfo.energy) << i;
+  }
+  // kintrel-profile reads it back as the same table; kintrel plans a scan from a frame of it.
+  const auto profile = vorm_test::runProgram(KINTREL_PROFILE_PATH, {"sn2_path.xyz", "2-1", "2-3"},
+                                             work_.path().string());
+  ASSERT_EQ(profile.status, 0) << profile.err;
+  EXPECT_EQ(profile.out, result.out);
+  const auto kintrel = vorm_test::runProgram(
+      KINTREL_PATH, {"sn2_path.xyz", "2-1=1.9", "--frame", "5"}, work_.path().string());
+  ASSERT_EQ(kintrel.status, 0) << kintrel.err;
+  EXPECT_EQ(kintrel.out.rfind("RC2Cl1(NSteps=10", 0), 0u) << kintrel.out;
+  EXPECT_TRUE(left().empty());
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+#include "tool/preview_cli.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "runner/run_error.hpp"
+#include "runner/xtb_scan.hpp"
+#include "scan/coordinates.hpp"
+#include "scan/gic_scan.hpp"
+#include "scan/request_error.hpp"
+#include "scan/structure.hpp"
+#include "scan/ts_guess.hpp"
+#include "tool/outputs.hpp"
+#include "tool/profile.hpp"
+#include "tool/profile_svg.hpp"
+#include "tool/profile_table.hpp"
+#include "tool/profile_xyz.hpp"
+
+namespace kintrel::preview {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace runner = vorm::runner;
+namespace scan = vorm::scan;
+
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+
+/// What kintrel-preview's options ask for.
+struct Settings {
+  int steps = 10;
+  int primary = 1;
+  std::optional<int> frame;
+  std::optional<int> job;
+  std::string csv_path;
+  std::string svg_path;
+  std::string xyz_path;
+  runner::XtbScanOptions xtb;
+
+  void take(const GivenOption& given) {
+    switch (given.option.id) {
+      case OptionId::kSteps:
+        steps = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kPrimary:
+        primary = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kFrame:
+        frame = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kStructureJob:
+        job = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kCsv:
+        csv_path = given.value;
+        break;
+      case OptionId::kSvg:
+        svg_path = given.value;
+        break;
+      case OptionId::kXyz:
+        xyz_path = given.value;
+        break;
+      case OptionId::kMethod:
+        xtb.method = runner::parse_xtb_method(given.value);
+        break;
+      case OptionId::kCharge:
+        xtb.charge = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kMultiplicity:
+        xtb.multiplicity = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kSolvent:
+        xtb.solvent = given.value;
+        break;
+      case OptionId::kForceConstant:
+        xtb.force_constant = number_option(given.flag, given.value);
+        break;
+      case OptionId::kThreads:
+        xtb.threads = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kKeep:
+        xtb.keep_directory = given.value;
+        break;
+      case OptionId::kXtb:
+        xtb.xtb = given.value;
+        break;
+      case OptionId::kTimeout:
+        xtb.timeout_seconds = number_option(given.flag, given.value);
+        break;
+      default:
+        break;  // not on kintrel-preview's page
+    }
+  }
+};
+
+/// How xtb's method is called in titles.
+std::string method_title(runner::XtbMethod method) {
+  switch (method) {
+    case runner::XtbMethod::kGfn2:
+      return "GFN2-xTB";
+    case runner::XtbMethod::kGfn1:
+      return "GFN1-xTB";
+    case runner::XtbMethod::kGfnFf:
+      return "GFN-FF";
+  }
+  return "xtb";
+}
+
+/// The progress line, rewritten in place on a terminal and wiped before anything else is
+/// written there.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::ostream& err) : err_(err) {}
+  ~ProgressLine() { clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void show(const runner::XtbProgress& progress) {
+    std::string line = "kintrel-preview: xtb: " + std::to_string(progress.done) + " of " +
+                       std::to_string(progress.points) + " points, " +
+                       profile::fixed(progress.seconds, 1) + " s";
+    const std::size_t width = line.size();
+    if (line.size() < shown_) line.append(shown_ - line.size(), ' ');
+    err_ << '\r' << line << std::flush;
+    shown_ = width;
+  }
+
+  void clear() {
+    if (shown_ == 0) return;
+    err_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+    shown_ = 0;
+  }
+
+ private:
+  std::ostream& err_;
+  std::size_t shown_ = 0;
+};
+
+int run_checked(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const Controls& controls);
+
+}  // namespace
+
+const Page& preview_page() {
+  static const Page page = {
+      "kintrel-preview",
+      "kintrel-preview - the coupled scan kintrel plans, run in seconds with xtb\n"
+      "\n"
+      "Usage:\n"
+      "  kintrel-preview <structure.{gjf,com,xyz,log,out}> <a-b[=target]> [c-d[=target] ...] "
+      "[options]\n"
+      "\n"
+      "Bond specification formats (kintrel's):\n"
+      "  4-58         Auto-calculate equilibrium bond length from covalent radii\n"
+      "  4-58=1.2     Set explicit target bond length to 1.2 Angstrom\n"
+      "  1-2-3=109.5  Scan the angle at atom 2 to 109.5 degrees\n"
+      "  1-2-3-4=-60  Scan the dihedral about atoms 2-3 to -60 degrees\n"
+      "\n"
+      "xtb relaxes the structure at each of the steps + 1 points of the Gaussian scan, every\n"
+      "coordinate held where the scan puts it; the table gives where each got to and the\n"
+      "energies. They are semiempirical: trust the shape of the profile, not its numbers.\n"
+      "\n",
+      "Options:",
+      {OptionId::kSteps, OptionId::kPrimary, OptionId::kFrame, OptionId::kStructureJob,
+       OptionId::kMethod, OptionId::kCharge, OptionId::kMultiplicity, OptionId::kSolvent,
+       OptionId::kForceConstant, OptionId::kThreads, OptionId::kCsv, OptionId::kSvg, OptionId::kXyz,
+       OptionId::kKeep, OptionId::kXtb, OptionId::kTimeout, OptionId::kHelp, OptionId::kVersion},
+      "\n"
+      "Example:\n"
+      "  kintrel-preview sn2.xyz 1-6=1.5 1-2=3.3 --steps 15 --charge -1 --svg sn2.svg\n",
+  };
+  return page;
+}
+
+int run_preview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const Controls& controls) {
+  try {
+    return run_checked(args, out, err, controls);
+  } catch (const scan::RequestError& e) {
+    throw std::runtime_error(with_flag(e, preview_page()));
+  }
+}
+
+namespace {
+
+int run_checked(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const Controls& controls) {
+  Settings settings;
+  const CommandLine line = parse_command_line(
+      preview_page(), args, [&settings](const GivenOption& given) { settings.take(given); });
+  if (line.request != Request::kRun) return answer(preview_page(), line.request, out);
+  const std::vector<std::string>& positional = line.positional;
+  if (positional.empty()) fail("Missing structure file");
+  const std::string& structurePath = positional.front();
+  check_output_paths(
+      {{"--csv", settings.csv_path}, {"--svg", settings.svg_path}, {"--xyz", settings.xyz_path}},
+      {structurePath});
+  const std::vector<scan::ScanSpec> specs =
+      scan::parse_scan_specs(std::vector<std::string>(positional.begin() + 1, positional.end()));
+  // --primary counts from 1; the library from 0.
+  const int primaryIndex = settings.primary >= 1 ? settings.primary - 1 : -1;
+  scan::check_scan_request(specs.size(), settings.steps, primaryIndex);
+  runner::XtbScanOptions& options = settings.xtb;
+  options.steps = settings.steps;
+  options.primary = primaryIndex;
+  runner::check_xtb_options(options);
+  try {
+    options.xtb = runner::find_xtb(options.xtb);
+  } catch (const runner::ProgramNotFound&) {
+    fail("xtb not found: install it (Debian: apt-get install xtb) or give --xtb PATH");
+  }
+
+  runner::check_xtb_structure_file(structurePath);
+  const scan::Structure structure =
+      scan::read_structure(structurePath, settings.frame, settings.job);
+  runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
+  const std::size_t early = job.warnings.size();
+  // Warnings come once every check has passed, so that a refused run says only why.
+  for (const auto& warning : job.warnings) err << "kintrel-preview: warning: " << warning << "\n";
+  err.flush();
+
+  runner::XtbScan result;
+  {
+    ProgressLine progress(err);
+    if (controls.progress) {
+      options.progress = [&progress](const runner::XtbProgress& p) { progress.show(p); };
+    }
+    options.interrupted = controls.interrupted;
+    result = runner::run_xtb_scan(std::move(job), options);
+  }
+  for (std::size_t i = early; i < result.warnings.size(); ++i) {
+    err << "kintrel-preview: warning: " << result.warnings[i] << "\n";
+  }
+  err.flush();
+
+  // The profile as kintrel-profile shows a finished scan.
+  profile::Profile shown;
+  shown.name = fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
+               (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
+  std::vector<vorm::Frame> frames;
+  for (const scan::ResolvedCoordinate& c : result.job.coordinates) {
+    shown.columns.push_back({c.var_name, c.spec});
+  }
+  for (std::size_t i = 0; i < result.points.size(); ++i) {
+    const runner::XtbScanPoint& point = result.points[i];
+    profile::Point row{};
+    row.number = point.number;
+    row.frame = i;
+    row.energy = point.frame.energy;
+    row.converged = point.converged;
+    row.values = point.values;
+    shown.points.push_back(std::move(row));
+    frames.push_back(point.frame);
+  }
+  shown.relative = profile::relative_energies(shown.points, profile::Reference::kFirst);
+  const std::optional<std::size_t> highest = scan::ts_guess_point(
+      std::vector<vorm::g16::log::ProfilePoint>(shown.points.begin(), shown.points.end()));
+
+  // Every file is written beside its target before the table, and put in place after it.
+  OutputFiles files;
+  if (!settings.csv_path.empty()) files.prepare(settings.csv_path, profile::format_csv(shown));
+  if (!settings.svg_path.empty()) {
+    files.prepare(settings.svg_path, profile::build_svg(shown, highest));
+  }
+  if (!settings.xyz_path.empty()) {
+    files.prepare(settings.xyz_path, profile::build_xyz(frames, shown));
+  }
+  out << profile::format_table(shown);
+  out.flush();
+  if (!out) fail("Cannot write to standard output");
+  files.commit();
+  if (highest) {
+    const profile::Point& top = shown.points[*highest];
+    std::string where;
+    for (std::size_t c = 0; c < shown.columns.size(); ++c) {
+      where += (c ? " " : "") + shown.columns[c].name + "=" +
+               profile::fixed(profile::shown_value(shown.columns[c], top.values[c], 3), 3);
+    }
+    err << "kintrel-preview: highest interior point: " << top.number << " (" << where << "), "
+        << profile::fixed(shown.relative[*highest], 2) << " kcal/mol relative to point "
+        << shown.points.front().number << "\n";
+  } else {
+    err << "kintrel-preview: no interior energy maximum along the scan\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace kintrel::preview
