@@ -100,6 +100,10 @@ FAILURES = [
     ("read_gaussian_output", lambda p: vorm.read_gaussian_output(p), "directory",
      IsADirectoryError),
     ("gic_scan", lambda p: vorm.gic_scan(p, ["1-2"]), "missing", FileNotFoundError),
+    ("preview_scan", lambda p: vorm.preview_scan(p, "1-2=1.5", xtb="/bin/true"), "missing",
+     FileNotFoundError),
+    ("preview_scan", lambda p: vorm.preview_scan(p, "1-2=1.5", xtb="/bin/true"), "directory",
+     IsADirectoryError),
     ("write_xyz", lambda p: vorm.write_xyz(p, []), "nowhere", FileNotFoundError),
     ("GaussianInput.write",
      lambda p: vorm.GaussianInput.read(EXAMPLES / "ts.gjf").write(p), "nowhere",
@@ -142,3 +146,38 @@ def test_unreadable_files_raise_permission_error(tmp_path):
         with pytest.raises(PermissionError) as raised:
             call(locked)
         assert raised.value.filename == str(locked)
+
+
+# Every byte value twelve times over, NUL bytes included; and Latin-1 text, which is no UTF-8.
+BINARY = bytes(range(256)) * 12
+LATIN1 = b"\xfd\xe9P\x8a\xff\n" * 3
+READERS = {
+    "read_xyz": vorm.read_xyz,
+    "read_gaussian_output": vorm.read_gaussian_output,
+    "GaussianInput.read": vorm.GaussianInput.read,
+    "gic_scan": lambda p: vorm.gic_scan(p, ["1-2"]),
+    "preview_scan": lambda p: vorm.preview_scan(p, "1-2=1.0", xtb="/bin/true"),
+}
+
+
+@pytest.mark.parametrize(
+    "reader, content, message",
+    [
+        ("read_xyz", BINARY, "Failed to parse any valid frames"),
+        ("read_xyz", LATIN1, "Failed to parse any valid frames"),
+        ("read_gaussian_output", BINARY, "Not Gaussian output: {path}"),
+        ("read_gaussian_output", LATIN1, "Not Gaussian output: {path}"),
+        ("GaussianInput.read", BINARY,
+         "GJF Parse Error: Not a text file: {path} (a NUL byte in line 1)"),
+        ("gic_scan", BINARY, "Not a text file: {path} (a NUL byte in line 1)"),
+        ("gic_scan", LATIN1, "Not an XYZ file: {path} (line 1: '\\xfd\\xe9P\\x8a\\xff')"),
+        ("preview_scan", BINARY, "Not a text file: {path} (a NUL byte in line 1)"),
+    ],
+)
+def test_files_that_are_no_text_give_a_message(tmp_path, reader, content, message):
+    """A binary file raised vorm.Error('') where the message quoted bytes that are no UTF-8."""
+    path = tmp_path / "data.bin"
+    path.write_bytes(content)
+    with pytest.raises(vorm.Error) as raised:
+        READERS[reader](path)
+    assert str(raised.value) == message.format(path=path)
