@@ -3,7 +3,9 @@
 // charges is read by the frame reader of xyz_reader_frames.cpp.
 #include "xyz/xyz_reader.hpp"
 
+#include <algorithm>  // for std::count
 #include <cstddef>
+#include <cstring>  // for std::memchr
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +38,32 @@ void settle_validity(ParseResult& result) {
 }
 
 // Reads `path` through `file` as parseFile reads it; nothing when it cannot be opened or
-// read to its end (file.failure() and file.error() tell why).
+// read to its end (file.failure() and file.error() tell why). A file that is no regular file
+// or no text gives a result that says so.
 std::optional<ParseResult> read_file(const std::string& path, const ParserConfig& config,
                                      detail::FileText& file) {
-  if (!file.open(path)) return std::nullopt;
+  const auto refused = [&path, &file]() -> std::optional<ParseResult> {
+    ParseResult result;
+    if (file.failure() == detail::FileText::Failure::kNotRegular) {
+      result.errorMessage = "Not a regular file: " + path;
+    } else if (file.failure() == detail::FileText::Failure::kNulByte) {
+      result.errorMessage = "Not a text file: " + path + " (a NUL byte in line " +
+                            std::to_string(detail::line_of_offset(path, file.nul_offset())) + ")";
+    } else {
+      return std::nullopt;
+    }
+    return result;
+  };
+  if (!file.open(path)) return refused();
+  file.refuse_nul_bytes();
+  // Binary data, or a first megabyte without a line end, is refused from that block.
+  file.read_more(detail::kFirstBlock);
+  if (const std::string reason = detail::not_text_reason(file.view(), file.at_end());
+      !reason.empty()) {
+    ParseResult result;
+    result.errorMessage = "Not a text file: " + path + " (" + reason + ")";
+    return result;
+  }
   // Standard frames are read a block at a time. The layout is decided on the first lines,
   // which are read whole first, and on the whole first frame when those lines look like
   // point charges; the other layouts read the whole file.
@@ -61,10 +85,10 @@ std::optional<ParseResult> read_file(const std::string& path, const ParserConfig
       source.hold_lines(static_cast<std::size_t>(*count) + 1);
     }
   }
-  if (file.failed()) return std::nullopt;
+  if (file.failed()) return refused();
   if (!counted || isChgFormat(source.view())) {
     file.read_all();
-    if (file.failed()) return std::nullopt;
+    if (file.failed()) return refused();
     return parseString(file.view(), config);
   }
   ParseResult result;
@@ -74,7 +98,7 @@ std::optional<ParseResult> read_file(const std::string& path, const ParserConfig
   // The frames may end before the file does; the rest is still read, and dropped, so that a
   // file that cannot be read to its end fails as it does when read whole.
   while (file.read_more(LineSource::kBlock)) file.drop(file.view().size());
-  if (file.failed()) return std::nullopt;
+  if (file.failed()) return refused();
   settle_validity(result);
   return result;
 }
@@ -123,6 +147,15 @@ ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config) 
 }
 
 ParseResult parseString(std::string_view content, const ParserConfig& config) {
+  if (const void* nul = std::memchr(content.data(), '\0', content.size())) {
+    const auto at = static_cast<const char*>(nul) - content.data();
+    ParseResult result;
+    result.errorMessage =
+        "A NUL byte in line " +
+        std::to_string(std::count(content.begin(), content.begin() + at, '\n') + 1) +
+        ": no XYZ text holds one";
+    return result;
+  }
   if (isChgFormat(content)) return parseChg(content);
   return parseMultiXyz(content, config);
 }

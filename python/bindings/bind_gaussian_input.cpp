@@ -263,7 +263,7 @@ failures of the parser and writer raise vorm.Error with their message.)doc")
           },
           py::arg("text"),
           "The first job of Gaussian input text. Raises vorm.Error with the parser's message "
-          "(a NUL byte in a line it quotes shown as \\0).")
+          "(\"GJF Parse Error: A NUL byte in line 6: no Gaussian input holds one\").")
       .def_static("write_all", &write_all, py::arg("path"), py::arg("jobs"),
                   "Writes several jobs to one file, joined by --Link1-- lines. Raises OSError "
                   "with the path when the file cannot be written, TypeError for jobs that are "

@@ -88,7 +88,7 @@ class GaussianInput:
         """Every job of a Gaussian input file, in order (jobs joined by --Link1--). Raises as read does; a job that fails is named ("Job 2: GJF Parse Error: ...")."""
     @staticmethod
     def from_string(text: str) -> GaussianInput:
-        """The first job of Gaussian input text. Raises vorm.Error with the parser's message (a NUL byte in a line it quotes shown as \\0)."""
+        """The first job of Gaussian input text. Raises vorm.Error with the parser's message ("GJF Parse Error: A NUL byte in line 6: no Gaussian input holds one")."""
     @staticmethod
     def write_all(path: _Path, jobs: Sequence[GaussianInput]) -> None:
         """Writes several jobs to one file, joined by --Link1-- lines. Raises OSError with the path when the file cannot be written, TypeError for jobs that are not GaussianInput objects."""

@@ -358,12 +358,13 @@ def test_binary_files_are_named_with_the_line_at_fault(tmp_path, read, content, 
 @pytest.mark.parametrize(
     "text, message",
     [
-        ("\x00\x01", "GJF Parse Error: Invalid control line: \\0\x01"),
-        ("#p hf\n\nt\n\n0 1\nH\x00 0 0\n\n", "GJF Parse Error: Invalid coordinate line: H\\0 0 0"),
+        ("\x00\x01", "GJF Parse Error: A NUL byte in line 1: no Gaussian input holds one"),
+        ("#p hf\n\nt\n\n0 1\nH\x00 0 0\n\n",
+         "GJF Parse Error: A NUL byte in line 6: no Gaussian input holds one"),
         (b"caf\xe9 opt\n\nt\n\n0 1\nH 0 0 0\n\n", "GJF Parse Error: Invalid control line: caf\\xe9 opt"),
     ],
 )
-def test_quoted_lines_show_nul_bytes_and_bytes_that_are_no_utf8(text, message):
+def test_text_with_nul_bytes_or_bytes_that_are_no_utf8(text, message):
     with pytest.raises(vorm.Error) as raised:
         vorm.GaussianInput.from_string(text)
     assert str(raised.value) == message

@@ -163,9 +163,9 @@ READERS = {
 @pytest.mark.parametrize(
     "reader, content, message",
     [
-        ("read_xyz", BINARY, "Failed to parse any valid frames"),
+        ("read_xyz", BINARY, "Not a text file: {path} (a NUL byte in line 1)"),
         ("read_xyz", LATIN1, "Failed to parse any valid frames"),
-        ("read_gaussian_output", BINARY, "Not Gaussian output: {path}"),
+        ("read_gaussian_output", BINARY, "Not a text file: {path} (a NUL byte in line 1)"),
         ("read_gaussian_output", LATIN1, "Not Gaussian output: {path}"),
         ("GaussianInput.read", BINARY,
          "GJF Parse Error: Not a text file: {path} (a NUL byte in line 1)"),
@@ -173,6 +173,7 @@ READERS = {
         ("gic_scan", LATIN1, "Not an XYZ file: {path} (line 1: '\\xfd\\xe9P\\x8a\\xff')"),
         ("preview_scan", BINARY, "Not a text file: {path} (a NUL byte in line 1)"),
     ],
+    ids=lambda value: "binary" if value is BINARY else "latin1" if value is LATIN1 else None,
 )
 def test_files_that_are_no_text_give_a_message(tmp_path, reader, content, message):
     """A binary file raised vorm.Error('') where the message quoted bytes that are no UTF-8."""
