@@ -150,6 +150,7 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
       {{"h2.xyz", "1-2=1.0", "--steps", "0"}, "--steps must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--primary", "2"}, "--primary out of range"},
       {{"h2.xyz", "1-2-3"}, "Angle and dihedral specifications need a target: 1-2-3"},
+      {{"h2.xyz", "1-2=1.0", "2-1=0.9"}, "Coordinate 1-2 is given twice"},
       {{"h2.xyz", "1-2=1.0", "--method", "gfn0"},
        "Invalid value for --method: 'gfn0' (expected gfn2, gfn1 or gfnff)"},
       {{"h2.xyz", "1-2=1.0", "--charge", "x"},
