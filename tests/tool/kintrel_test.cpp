@@ -559,6 +559,37 @@ TEST(KintrelWarnings, AreNotWrittenWhenTheRunFails) {
   }
 }
 
+// Past 20 warnings the rest are counted on one line, so that a long list of coordinates does
+// not bury everything else the run says.
+TEST(KintrelWarnings, ShowTwentyAndCountTheRest) {
+  TempDir dir;
+  // Atoms 1.6 A apart in a row; each bond aimed at 0.5 A is below half its radii sum.
+  std::string chain = "26\nchain\n";
+  for (int i = 0; i < 26; ++i) chain += "C " + std::to_string(1.6 * i) + " 0 0\n";
+  writeFile(dir.file("chain.xyz"), chain);
+  std::vector<std::string> args = {"chain.xyz"};
+  std::string expected;
+  for (int i = 1; i <= 25; ++i) {
+    const std::string bond = std::to_string(i) + "-" + std::to_string(i + 1);
+    args.push_back(bond + "=0.5");
+    if (i <= 20) {
+      expected += "kintrel: warning: bond " + bond +
+                  " has the target 0.5 Angstrom, below half the sum of its covalent radii (1.52 "
+                  "Angstrom)\n";
+    }
+  }
+  const auto many = runKintrel(args, dir.path().string());
+  EXPECT_EQ(many.status, 0);
+  EXPECT_EQ(many.err, expected + "kintrel: warning: ... and 5 more warnings\n");
+  EXPECT_EQ(count(many.out, "(Frozen)"), 24u);
+  // Twenty are all shown; one more is counted as one.
+  args.resize(21);
+  EXPECT_EQ(runKintrel(args, dir.path().string()).err, expected);
+  args.push_back("21-22=0.5");
+  EXPECT_EQ(runKintrel(args, dir.path().string()).err,
+            expected + "kintrel: warning: ... and 1 more warning\n");
+}
+
 TEST(KintrelOutput, SnippetReceivesExactlyTheBlock) {
   Workspace ws;
   writeFile(ws.dir.file("old.txt"),
