@@ -1,13 +1,10 @@
 #include "scan/gic_scan.hpp"
 
-#include <algorithm>  // for std::count, std::sort
-#include <cmath>      // for std::fabs, std::isfinite, std::round, std::signbit
+#include <cmath>  // for std::fabs, std::isfinite, std::round, std::signbit
 #include <cstddef>
 #include <limits>
-#include <map>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "core/detail/text.hpp"
 #include "scan/gaussian_definition.hpp"
@@ -280,24 +277,6 @@ std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bo
                          compact_double(c.current) + "; it will barely move");
     }
   }
-  // A coordinate named again is paired with the first that names it, found by its atoms in
-  // one reading direction, so that a request of many specifications is not checked pair by
-  // pair (and a coordinate named n times gives n - 1 warnings, not n(n - 1)/2).
-  std::map<std::pair<CoordinateKind, std::vector<int>>, std::size_t> first_of;
-  std::vector<std::pair<std::size_t, std::size_t>> repeats;
-  for (std::size_t j = 0; j < bonds.size(); ++j) {
-    std::vector<int> atoms = spec_atoms(bonds[j].spec);
-    std::vector<int> reversed(atoms.rbegin(), atoms.rend());
-    if (reversed < atoms) atoms = std::move(reversed);
-    const auto found = first_of.emplace(std::make_pair(bonds[j].spec.kind, std::move(atoms)), j);
-    if (!found.second) repeats.emplace_back(found.first->second, j);
-  }
-  std::sort(repeats.begin(), repeats.end());
-  for (const auto& [i, j] : repeats) {
-    warnings.push_back("coordinates " + std::to_string(i + 1) + " (" + spec_label(bonds[i].spec) +
-                       ") and " + std::to_string(j + 1) + " (" + spec_label(bonds[j].spec) +
-                       ") name the same " + kind_name(bonds[i].spec.kind));
-  }
   return warnings;
 }
 
@@ -440,6 +419,7 @@ void check_scan_request(std::size_t spec_count, int steps, int primary) {
 GicScan make_gic_scan(std::vector<g16::log::Atom> atoms, const std::vector<ScanSpec>& specs,
                       int steps, int primary, GicForm form) {
   check_scan_request(specs.size(), steps, primary);
+  check_distinct_coordinates(specs);
   GicScan scan;
   scan.coordinates = resolve_coordinates(atoms, specs);
   scan.block = gic_block(scan.coordinates, primary, steps, form);

@@ -22,8 +22,8 @@ SCANS = [
      ["--gic-form", "Angstrom"]),
     ("sn2_scan.log", ["2-1", "2-3=3.0"], {"frame": 4}, ["--frame", "4"]),
     ("sn2_scan.log", ["1-2-4=100"], {"steps": 5}, ["--steps", "5"]),
-    # A warning: both coordinates are the same bond.
-    ("four_atoms.xyz", ["1-2=1.0", "2-1"], {}, []),
+    # A warning: the follower barely moves.
+    ("four_atoms.xyz", ["1-2=1.4", "3-4=3.47"], {}, []),
 ]
 
 
@@ -204,6 +204,8 @@ REFUSED = [
     (["1-2"], {"frame": 3}, ["--frame", "3"],
      ("frame 3 out of range: {path} has 1 frame", "--frame 3 out of range: {path} has 1 frame")),
     (["1-2-3"], {}, [], "Angle and dihedral specifications need a target: 1-2-3"),
+    (["1-2=1.0", "2-1"], {}, [], "Coordinate 1-2 is given twice"),
+    (["1-2-3-4=60", "4-3-2-1=-60"], {}, [], "Coordinate 1-2-3-4 is given twice"),
 ]
 
 
@@ -247,6 +249,7 @@ def test_add_gic_scan_refused_leaves_the_job_as_it_was():
     for specs, message in [
         (["4-99"], "Atom index out of range: 4-99 (the structure has 67 atoms)"),
         ([], "No scan bonds provided"),
+        (["4-58", "59-20", "58-4=1.2"], "Coordinate 4-58 is given twice"),
     ]:
         with pytest.raises(vorm.Error) as raised:
             job.add_gic_scan(specs)
@@ -284,13 +287,12 @@ def test_add_gic_scan_checks_the_job_as_kintrel_does(tmp_path):
     ]
 
 
-def test_a_million_specifications_are_planned():
-    """Repeated coordinates are found by their atoms, not pair by pair, so that a request of a
-    million specifications ends (in seconds) with one warning per repeat instead of running
-    for hours."""
-    n = 10**6
-    block = vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2=1.4", "2-1=1.5"] * (n // 2))
-    assert block.text.count("(Frozen)=") == n - 1
-    assert len(block.warnings) == n - 1
-    assert block.warnings[0] == "coordinates 1 (1-2) and 2 (2-1) name the same bond"
-    assert block.warnings[-1] == f"coordinates 1 (1-2) and {n} (2-1) name the same bond"
+def test_a_million_specifications_are_checked_in_one_pass():
+    """A coordinate given twice is found through a set of the coordinates, not pair by pair (a
+    pairwise check took 30 s for ten thousand), so a million distinct bonds and the first of
+    them again are refused at once, before the structure is read."""
+    specs = [f"{i}-{j}" for i in range(1, 1001) for j in range(1001, 2001)] + ["1001-1"]
+    assert len(specs) == 10**6 + 1
+    with pytest.raises(vorm.Error) as raised:
+        vorm.gic_scan(EXAMPLES / "four_atoms.xyz", specs)
+    assert str(raised.value) == "Coordinate 1-1001 is given twice"
