@@ -88,6 +88,8 @@ FileText& FileText::operator=(FileText&& other) noexcept {
   unread_ = std::exchange(other.unread_, 0);
   sized_ = std::exchange(other.sized_, false);
   at_end_ = std::exchange(other.at_end_, false);
+  cut_short_ = std::exchange(other.cut_short_, false);
+  bytes_read_ = std::exchange(other.bytes_read_, 0);
   failure_ = std::exchange(other.failure_, Failure::kNone);
   error_ = std::exchange(other.error_, std::error_code());
   return *this;
@@ -142,7 +144,8 @@ long FileText::read_some(char* into, std::size_t size) {
     if (n > 0) return n;
     int code = Z_OK;
     gzerror(gzip_.get(), &code);
-    // Z_BUF_ERROR: compressed data that stops early, a file cut off like any other.
+    // Z_BUF_ERROR: compressed data that stops early, read up to the cut like a file cut off,
+    // but told apart: a plain file cut off cannot be told from one that ends there.
     if (code == Z_DATA_ERROR) {
       fail(Failure::kInvalidCompressedData, EILSEQ);
       return -1;
@@ -151,6 +154,7 @@ long FileText::read_some(char* into, std::size_t size) {
       fail(Failure::kCannotRead, code == Z_ERRNO ? 0 : EIO);
       return -1;
     }
+    cut_short_ = code == Z_BUF_ERROR;
     return 0;
   }
   for (;;) {
@@ -215,6 +219,7 @@ bool FileText::read_more(std::size_t bytes) {
     }
     end_ += got;
     added += got;
+    bytes_read_ += got;
     unread_ = unread_ > got ? unread_ - got : 0;
   }
   if (at_end()) close();
