@@ -219,7 +219,11 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
       scan::read_structure(structurePath, settings.frame, settings.job);
   runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
   const std::size_t early = job.warnings.size();
-  // Warnings come once every check has passed, so that a refused run says only why.
+  // Warnings come once every check has passed, so that a refused run says only why; those
+  // about the file itself first.
+  for (const auto& warning : structure.warnings) {
+    err << "kintrel-preview: warning: " << warning << "\n";
+  }
   for (const auto& warning : job.warnings) err << "kintrel-preview: warning: " << warning << "\n";
   err.flush();
 

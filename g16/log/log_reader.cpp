@@ -949,7 +949,9 @@ LogData parse_log_string(std::string_view text) {
   // A last line without its line end may have been cut in the middle.
   const std::size_t last_end = text.rfind('\n');
   if (last_end != text.npos) reader.feed(text.substr(0, last_end + 1));
-  return reader.finish();
+  LogData data = reader.finish();
+  data.text_bytes = text.size();
+  return data;
 }
 
 LogData parse_log_file(const std::string& path) {
@@ -994,7 +996,16 @@ LogData parse_log_file(const std::string& path) {
     default:
       fail_file("Cannot read file: " + path, path, file);
   }
-  return reader.finish();
+  LogData data = reader.finish();
+  data.compressed_stream_cut = file.cut_short();
+  data.text_bytes = file.bytes_read();
+  return data;
+}
+
+std::string compressed_stream_warning(const LogData& data, const std::string& path) {
+  if (!data.compressed_stream_cut) return std::string();
+  return path + " is a gzip file cut short: only its first " + std::to_string(data.text_bytes) +
+         " bytes of text could be read";
 }
 
 Geometry to_geometry(const LogJob& job, std::size_t frame_index) {

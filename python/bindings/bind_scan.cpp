@@ -42,10 +42,13 @@ scan::GicScan gic_scan(const py::object& structure, const py::object& specs, int
   // The request is checked before any file is read, as kintrel checks it.
   scan::check_scan_request(parsed.size(), steps, index);
   scan::Structure start = structure_of(structure, frame);
-  // The route of a job matters when the job is to run the scan; an output's has run.
-  std::vector<std::string> warnings;
+  // What is wrong with the file itself comes first, as kintrel says it. The route of a job
+  // matters when the job is to run the scan; an output's has run.
+  std::vector<std::string> warnings = std::move(start.warnings);
   if (start.job && start.source != scan::StructureSource::kGaussianOutput) {
-    warnings = scan::relaxed_scan_problems(start.job->control.route_section);
+    for (std::string& problem : scan::relaxed_scan_problems(start.job->control.route_section)) {
+      warnings.push_back(std::move(problem));
+    }
   }
   scan::GicScan planned =
       scan::make_gic_scan(std::move(start.atoms), parsed, steps, index, block_form);

@@ -76,6 +76,30 @@ def test_nan_where_no_energy_and_ends_other_than_normal():
     assert vorm.read_gaussian_output(LOGS / "water_scan_relaxed.log").normal_termination is False
 
 
+@pytest.mark.parametrize(
+    "keep, cut",
+    [
+        (1.0, False),  # the whole file
+        (0.6, True),  # cut in the middle of its compressed data
+        (None, False),  # plain text cut short: nothing tells it from text that ends there
+    ],
+)
+def test_compressed_stream_cut_tells_a_gzip_file_cut_short(tmp_path, keep, cut):
+    if keep is None:
+        text = (LOGS / "water_opt.log").read_bytes()
+        path = tmp_path / "cut.log"
+        path.write_bytes(text[: len(text) // 2])
+    else:
+        data = (LOGS / "water_opt.log.gz").read_bytes()
+        path = tmp_path / "file.log.gz"
+        path.write_bytes(data[: int(len(data) * keep)])
+    out = vorm.read_gaussian_output(path)
+    assert out.compressed_stream_cut is cut
+    if cut:
+        assert out.normal_termination is False
+        assert len(out) < len(vorm.read_gaussian_output(LOGS / "water_opt.log"))
+
+
 def test_frame_gives_a_geometry_as_an_xyz_frame_with_its_energy(tmp_path):
     out = vorm.read_gaussian_output(LOGS / "water_opt.log")
     first = out.frame(0)

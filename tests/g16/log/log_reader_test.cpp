@@ -697,6 +697,40 @@ TEST(LogReader, ReadsACutOffGzipFileUpToTheCut) {
   EXPECT_EQ(frames.back().positions, full.jobs[0].frames[frames.size() - 1].positions);
 }
 
+TEST(LogReader, RecordsACompressedStreamCutShortAndTheTextItGave) {
+  // Only gzip data tells that it was cut: a plain file that stops early may be one that
+  // Gaussian is still writing, and reads as that.
+  const vorm_test::TempDir dir;
+  const std::string gz = vorm_test::readFile(fixture("water_opt.log.gz"));
+  const std::string plain = fixtureText("water_opt.log");
+  vorm_test::writeFile(dir.file("cut.log.gz"), gz.substr(0, gz.size() * 6 / 10));
+  vorm_test::writeFile(dir.file("cut.log"), plain.substr(0, plain.size() / 2));
+  const struct {
+    std::string path;
+    bool cut;
+    std::size_t text_bytes;  // 0: fewer than the whole text
+  } cases[] = {
+      {fixture("water_opt.log.gz"), false, plain.size()},
+      {fixture("water_opt.log"), false, plain.size()},
+      {dir.file("cut.log.gz"), true, 0},
+      {dir.file("cut.log"), false, plain.size() / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto data = lg::parse_log_file(c.path);
+    EXPECT_EQ(data.compressed_stream_cut, c.cut);
+    if (c.text_bytes != 0) {
+      EXPECT_EQ(data.text_bytes, c.text_bytes);
+    } else {
+      EXPECT_GT(data.text_bytes, 0u);
+      EXPECT_LT(data.text_bytes, plain.size());
+    }
+  }
+  const auto text = lg::parse_log_string(plain);
+  EXPECT_FALSE(text.compressed_stream_cut);
+  EXPECT_EQ(text.text_bytes, plain.size());
+}
+
 // ---- reading in blocks --------------------------------------------------------------------------
 
 TEST(LogReader, ReadsAFileLargerThanItsBlockLikeTheSameText) {
