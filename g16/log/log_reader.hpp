@@ -109,6 +109,11 @@ struct LogFrame {
   /// those printed for this geometry, the first in that order. For a step of a dynamics
   /// trajectory the potential energy (EPot) of its summary.
   double energy = std::numeric_limits<double>::quiet_NaN();
+  /// An energy was printed for this geometry: then `energy` holds it even when it is no
+  /// finite number, as a damaged or edited output may print ("nan", "inf", or a number past
+  /// the range of a double, read as an infinity), which tells it from a geometry of which
+  /// none was printed (the last one of a run cut off before its SCF ended).
+  bool energy_printed = false;
   std::optional<Convergence> convergence;  ///< the last convergence table of this geometry
   /// "Optimization completed" or "Stationary point found" was printed for this geometry.
   bool optimization_completed = false;
