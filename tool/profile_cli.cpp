@@ -235,7 +235,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   profile.warning = termination_warning(logJob);
   profile.points = select_points(logJob);
   if (profile.points.empty()) {
-    fail("No geometry with an energy in job " + std::to_string(jobIndex + 1) + " of " + path);
+    // A cut gzip file explains the missing energies: the refusal says so, as no warning comes.
+    const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
+    fail("No geometry with an energy in job " + std::to_string(jobIndex + 1) + " of " + path +
+         (cut.empty() ? "" : "; " + cut));
   }
   profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
   measure(logJob, profile.columns, profile.points);

@@ -194,6 +194,14 @@ TEST(KintrelProfile, WarnsOfACompressedOutputCutShort) {
   const auto whole = runProfile({"whole.log.gz"}, dir.path().string());
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(whole.err, "");
+  // Cut before its first energy: the refusal gives the reason.
+  writeFile(dir.file("early.log.gz"), gz.substr(0, gz.size() * 6 / 10));
+  const auto early = runProfile({"early.log.gz"}, dir.path().string());
+  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.err,
+            "kintrel-profile: No geometry with an energy in job 1 of early.log.gz; early.log.gz is "
+            "a gzip file cut short: only its first 4223 bytes of text could be read\n");
+  EXPECT_EQ(early.out, "");
 }
 
 /// The worked example with one energy as Gaussian prints it replaced by `to`.
