@@ -3,6 +3,7 @@
 #include <algorithm>  // for std::find_if, std::remove_if
 #include <cstddef>
 #include <filesystem>
+#include <new>  // for std::bad_alloc
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -246,12 +247,39 @@ std::string normalize_element(std::string text) { return vorm::element_of_label(
 
 bool is_ghost_or_dummy(const std::string& element) { return vorm::is_ghost_or_dummy(element); }
 
+namespace {
+Structure read_structure_checked(const std::string& path, std::optional<int> frame,
+                                 std::optional<int> job);
+}  // namespace
+
 Structure read_structure(const std::string& path, std::optional<int> frame,
                          std::optional<int> job) {
+  try {
+    return read_structure_checked(path, frame, job);
+  } catch (const std::bad_alloc&) {
+    detail::fail_out_of_memory(path);
+  }
+}
+
+namespace {
+
+Structure read_structure_checked(const std::string& path, std::optional<int> frame,
+                                 std::optional<int> job) {
   std::error_code error;
   if (fs::status(path, error).type() == fs::file_type::not_found) {
     throw FileError("No such file: " + path, path,
                     std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  {
+    // What the file is, decided on its first block: a FIFO or a device is not read at all,
+    // NUL bytes, binary data or one endless line end the matter there.
+    detail::FileText file;
+    if (!file.open(path, true)) {
+      throw FileError(file.open_failure_message(path), path, file.error());
+    }
+    file.read_more(detail::kFirstBlock);
+    const std::string reason = detail::not_text_reason(file.view(), file.at_end());
+    if (!reason.empty()) throw FormatError("Not a text file: " + path + " (" + reason + ")", path);
   }
   const fs::path name(path);
   const std::string extension = detail::to_lower(name.extension().string());
@@ -278,6 +306,8 @@ Structure read_structure(const std::string& path, std::optional<int> frame,
   }
   return xyz_structure(xyz::parseFile(path, xyz::ParserConfig{}), path, frame, job);
 }
+
+}  // namespace
 
 Structure structure_from_job(gjf::GJFData job, const std::string& name) {
   std::string word = checkpoint_geometry_word(job.control.route_section);

@@ -263,11 +263,18 @@ std::string single_line(const std::string& message) {
       line += "\\n";
     } else if (c == '\r') {
       line += "\\r";
+    } else if (c == '\0') {
+      line += "\\0";
     } else {
       line += c;
     }
   }
   return line;
+}
+
+std::string error_line(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "not enough memory";
+  return single_line(failure.what());
 }
 
 }  // namespace kintrel

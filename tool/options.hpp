@@ -7,6 +7,7 @@
 #ifndef VORM_TOOL_OPTIONS_HPP
 #define VORM_TOOL_OPTIONS_HPP
 
+#include <exception>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -131,8 +132,12 @@ double number_option(const std::string& flag, const std::string& value);
 std::string with_flag(const vorm::scan::RequestError& error, const Page& page);
 
 /// A message on one line whatever it quotes (an argument or a path may hold line breaks):
-/// "\n" and "\r" written as those two characters.
+/// "\n", "\r" and a NUL byte written as "\n", "\r" and "\0".
 std::string single_line(const std::string& message);
+
+/// The line a program prints for a failure: single_line of its message, and "not enough
+/// memory" for an allocation that failed where no reader could say more.
+std::string error_line(const std::exception& failure);
 
 }  // namespace kintrel
 

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
   } catch (const std::exception& e) {
     std::cout.flush();
-    std::cerr << "kintrel-preview: " << kintrel::single_line(e.what()) << "\n";
+    std::cerr << "kintrel-preview: " << kintrel::error_line(e) << "\n";
     return 1;
   }
 }

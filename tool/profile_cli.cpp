@@ -139,8 +139,8 @@ std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::strin
     }
     if (head.empty() || vorm::g16::log::is_gaussian_output(head)) return std::nullopt;
   }
-  if (named && !vorm::detail::FileText().open(path)) {
-    throw vorm::FileError("Cannot open file: " + path, path, vorm::last_system_error());
+  if (vorm::detail::FileText file; named && !file.open(path)) {
+    throw vorm::FileError(file.open_failure_message(path), path, file.error());
   }
   vorm::xyz::ParseResult result = vorm::xyz::parseFile(path);
   if (!named &&
@@ -148,6 +148,11 @@ std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::strin
     return std::nullopt;
   }
   if (!result.is_valid() || result.frames.empty()) {
+    // The reader's own words when they name the file (no text in it); its other failures
+    // say nothing of where, so the file is named here.
+    if (result.errorMessage.rfind("Not a text file: ", 0) == 0) {
+      throw vorm::FormatError(result.errorMessage, path);
+    }
     throw vorm::FormatError("Cannot parse file: " + path, path);
   }
   return std::move(result.frames);

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return kintrel::profile::run_profile(args, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cout.flush();
-    std::cerr << "kintrel-profile: " << kintrel::single_line(e.what()) << "\n";
+    std::cerr << "kintrel-profile: " << kintrel::error_line(e) << "\n";
     return 1;
   }
 }

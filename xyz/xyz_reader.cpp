@@ -3,7 +3,9 @@
 // charges is read by the frame reader of xyz_reader_frames.cpp.
 #include "xyz/xyz_reader.hpp"
 
+#include <algorithm>  // for std::count
 #include <cstddef>
+#include <cstring>  // for std::memchr
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +80,15 @@ ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config) 
 }
 
 ParseResult parseString(std::string_view content, const ParserConfig& config) {
+  if (const void* nul = std::memchr(content.data(), '\0', content.size())) {
+    const auto at = static_cast<const char*>(nul) - content.data();
+    ParseResult result;
+    result.errorMessage =
+        "A NUL byte in line " +
+        std::to_string(std::count(content.begin(), content.begin() + at, '\n') + 1) +
+        ": no XYZ text holds one";
+    return result;
+  }
   if (isChgFormat(content)) return parseChg(content);
   return parseMultiXyz(content, config);
 }
@@ -85,13 +96,29 @@ ParseResult parseString(std::string_view content, const ParserConfig& config) {
 ParseResult parseFile(const std::string& path, const ParserConfig& config) {
   // A path that opens but cannot be read (a directory, an I/O error) is no more usable
   // than one that does not open.
-  const auto failure = [&path] {
+  detail::FileText file;
+  const auto failure = [&path, &file] {
     ParseResult result;
-    result.errorMessage = "Failed to open file: " + path;
+    if (file.failure() == detail::FileText::Failure::kNotRegular) {
+      result.errorMessage = "Not a regular file: " + path;
+    } else if (file.failure() == detail::FileText::Failure::kNulByte) {
+      result.errorMessage = "Not a text file: " + path + " (a NUL byte in line " +
+                            std::to_string(detail::line_of_offset(path, file.nul_offset())) + ")";
+    } else {
+      result.errorMessage = "Failed to open file: " + path;
+    }
     return result;
   };
-  detail::FileText file;
   if (!file.open(path)) return failure();
+  file.refuse_nul_bytes();
+  // Binary data, or a first megabyte without a line end, is refused from that block.
+  file.read_more(detail::kFirstBlock);
+  if (const std::string reason = detail::not_text_reason(file.view(), file.at_end());
+      !reason.empty()) {
+    ParseResult result;
+    result.errorMessage = "Not a text file: " + path + " (" + reason + ")";
+    return result;
+  }
   // Standard frames are read a block at a time. The layout is decided on the first lines,
   // which are read whole first, and on the whole first frame when those lines look like
   // point charges; the other layouts read the whole file.

@@ -1,12 +1,12 @@
 #include "core/detail/text_file.hpp"
 
-#include <fcntl.h>     // for open
+#include <fcntl.h>     // for open, fcntl
 #include <sys/mman.h>  // for madvise
 #include <sys/stat.h>  // for stat, fchmod
 #include <unistd.h>    // for read, pread, write, fsync, close
 #include <zlib.h>      // for gzdopen, gzread
 
-#include <algorithm>  // for std::max, std::min
+#include <algorithm>  // for std::count, std::max, std::min
 #include <cerrno>
 #include <climits>  // for INT_MAX
 #include <cstdint>  // for std::uintptr_t
@@ -89,7 +89,9 @@ FileText& FileText::operator=(FileText&& other) noexcept {
   sized_ = std::exchange(other.sized_, false);
   at_end_ = std::exchange(other.at_end_, false);
   cut_short_ = std::exchange(other.cut_short_, false);
-  bytes_read_ = std::exchange(other.bytes_read_, 0);
+  refuse_nul_ = std::exchange(other.refuse_nul_, false);
+  read_total_ = std::exchange(other.read_total_, 0);
+  nul_offset_ = std::exchange(other.nul_offset_, 0);
   failure_ = std::exchange(other.failure_, Failure::kNone);
   error_ = std::exchange(other.error_, std::error_code());
   return *this;
@@ -97,31 +99,40 @@ FileText& FileText::operator=(FileText&& other) noexcept {
 
 bool FileText::open(const std::string& path, bool inflate_gzip) {
   *this = FileText();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO without a writer would block here for ever, and it is
+  // refused anyway, as are devices (/dev/zero never ends) and sockets.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) {
     fail(Failure::kCannotOpen);
     return false;
   }
-  // Only a regular file has a size worth reserving; a directory or a pipe reports none.
   struct stat info {};
-  if (::fstat(fd_, &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      close();
-      fail(Failure::kIsDirectory, EISDIR);
-      return false;
-    }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-      sized_ = true;
-      unread_ = static_cast<std::size_t>(info.st_size);
-    }
+  if (::fstat(fd_, &info) != 0) {
+    fail(Failure::kCannotOpen);
+    close();
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    close();
+    fail(Failure::kIsDirectory, EISDIR);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close();
+    fail(Failure::kNotRegular, EINVAL);
+    return false;
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  // Only a regular file has a size worth reserving.
+  if (info.st_size > 0) {
+    sized_ = true;
+    unread_ = static_cast<std::size_t>(info.st_size);
   }
   if (!inflate_gzip) return true;
-  // Plain text is read directly, which spares zlib's copy of every byte. A pipe cannot be
-  // looked at before it is read, so zlib reads it: it passes text that is not gzip data
-  // through unchanged.
+  // Plain text is read directly, which spares zlib's copy of every byte.
   unsigned char magic[2] = {0, 0};
   const ssize_t seen = ::pread(fd_, magic, sizeof(magic), 0);
-  const bool gzip = seen < 0 || (seen == 2 && magic[0] == 0x1f && magic[1] == 0x8b);
+  const bool gzip = seen == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
   if (!gzip) return true;
   gzFile_s* const file = gzdopen(fd_, "rb");
   if (file == nullptr) {
@@ -217,9 +228,20 @@ bool FileText::read_more(std::size_t bytes) {
       make_room(got);
       std::memcpy(data_.get() + end_, chunk, got);
     }
+    if (refuse_nul_) {
+      const void* nul = std::memchr(data_.get() + end_, '\0', got);
+      if (nul != nullptr) {
+        nul_offset_ = read_total_ + static_cast<std::size_t>(static_cast<const char*>(nul) -
+                                                             (data_.get() + end_));
+        end_ += got;
+        read_total_ += got;
+        fail(Failure::kNulByte, EILSEQ);
+        break;
+      }
+    }
+    read_total_ += got;
     end_ += got;
     added += got;
-    bytes_read_ += got;
     unread_ = unread_ > got ? unread_ - got : 0;
   }
   if (at_end()) close();
@@ -230,6 +252,58 @@ void FileText::read_all() {
   constexpr std::size_t kChunk = std::size_t{1} << 16;
   while (read_more(unread_ > 0 ? unread_ : kChunk)) {
   }
+}
+
+std::string FileText::open_failure_message(const std::string& path) const {
+  return (failure_ == Failure::kNotRegular ? "Not a regular file: " : "Cannot open file: ") + path;
+}
+
+std::string not_text_reason(std::string_view block, bool whole_file) {
+  std::size_t line = 1;
+  std::size_t control = 0;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const auto c = static_cast<unsigned char>(block[i]);
+    if (c == '\n') {
+      ++line;
+    } else if (c == 0) {
+      return "a NUL byte in line " + std::to_string(line);
+    } else if ((c < 0x20 && c != '\t' && c != '\r' && c != '\f' && c != '\v' && c != 0x1b) ||
+               c == 0x7f) {
+      // Text files hold a stray control byte now and then; binary data holds them
+      // everywhere (one byte in eight of random data).
+      if (++control >= 8 && control * 100 >= i + 1) {
+        return "binary data in line " + std::to_string(line);
+      }
+    }
+  }
+  if (!whole_file && block.size() >= kFirstBlock && block.find('\n') == std::string_view::npos) {
+    return "no line end in its first megabyte";
+  }
+  return std::string();
+}
+
+std::size_t line_of_offset(const std::string& path, std::size_t offset) {
+  FileText file;
+  if (!file.open(path, true)) return 0;
+  std::size_t line = 1;
+  std::size_t seen = 0;
+  while (seen <= offset && file.read_more(kFirstBlock)) {
+    const std::string_view text = file.view();
+    const std::size_t take = std::min(text.size(), offset - seen);
+    line += static_cast<std::size_t>(
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(take), '\n'));
+    seen += text.size();
+    file.drop(text.size());
+    if (take < text.size()) break;
+  }
+  return line;
+}
+
+void fail_out_of_memory(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  throw Error("Not enough memory to read " + path +
+              (error ? std::string() : " (" + std::to_string(size) + " bytes)"));
 }
 
 bool read_text_file(const std::string& path, FileText& text) {

@@ -32,6 +32,8 @@ class FileText {
     kIsDirectory,
     kCannotRead,
     kInvalidCompressedData,  ///< gzip data that does not inflate (data cut short is no failure)
+    kNotRegular,             ///< a FIFO, a device or a socket: no file to read text from
+    kNulByte,                ///< a NUL byte, where refuse_nul_bytes() asked for that
   };
 
   FileText() = default;
@@ -41,10 +43,11 @@ class FileText {
   FileText(const FileText&) = delete;
   FileText& operator=(const FileText&) = delete;
 
-  /// Opens the file; false when the path does not open or is a directory (failure() tells
-  /// which). With `inflate_gzip` a gzip-compressed file (told by its first two bytes) is read
-  /// inflated, and compressed data that stops early ends the file there (cut_short()); any other
-  /// file comes as it is.
+  /// Opens the file; false when the path does not open, is a directory or is no regular
+  /// file (failure() tells which). A FIFO is refused without waiting for a writer. With
+  /// `inflate_gzip` a gzip-compressed file (told by its first two bytes) is read inflated, and
+  /// compressed data that stops early ends the file there (cut_short()); any other file comes
+  /// as it is.
   bool open(const std::string& path, bool inflate_gzip = false);
   /// The bytes held: from the first byte not dropped to the last byte read.
   std::string_view view() const { return std::string_view(data_.get() + begin_, end_ - begin_); }
@@ -66,7 +69,15 @@ class FileText {
   /// says so with bytes_read().
   bool cut_short() const { return cut_short_; }
   /// Every byte the file has given so far (inflated ones for gzip data), dropped or not.
-  std::size_t bytes_read() const { return bytes_read_; }
+  std::size_t bytes_read() const { return read_total_; }
+  /// Why open() failed, as the readers say it: "Not a regular file: PATH" or "Cannot open
+  /// file: PATH".
+  std::string open_failure_message(const std::string& path) const;
+  /// From now on a NUL byte read ends the file as a failure (kNulByte): text readers refuse
+  /// such files, and this finds the byte without a pass of their own.
+  void refuse_nul_bytes() { refuse_nul_ = true; }
+  /// The offset in the file of the NUL byte that failed it.
+  std::size_t nul_offset() const { return nul_offset_; }
 
  private:
   struct Free {
@@ -92,10 +103,28 @@ class FileText {
   bool sized_ = false;      ///< a regular file whose size is known
   bool at_end_ = false;
   bool cut_short_ = false;
-  std::size_t bytes_read_ = 0;
+  bool refuse_nul_ = false;
+  std::size_t read_total_ = 0;  ///< bytes read from the file (inflated) so far
+  std::size_t nul_offset_ = 0;
   Failure failure_ = Failure::kNone;
   std::error_code error_;
 };
+
+/// How much of a file is looked at to decide whether it holds text: the first block.
+inline constexpr std::size_t kFirstBlock = std::size_t{1} << 20;
+
+/// Why the first block of a file shows that it holds no text a reader takes, as the words
+/// in "Not a text file: PATH (...)": "a NUL byte in line N", "binary data in line N", or "no
+/// line end in its first megabyte" (when the block is not the whole file). Empty when it
+/// may be text. Text of other scripts (UTF-8) and form feeds are text.
+std::string not_text_reason(std::string_view block, bool whole_file);
+
+/// The line (1-based) that byte `offset` of the file at `path` stands in, counted by reading
+/// the file again up to there (for messages about a failure; 0 when it cannot be read).
+std::size_t line_of_offset(const std::string& path, std::size_t offset);
+
+/// "Not enough memory to read PATH (N bytes)", for an allocation that failed while reading.
+[[noreturn]] void fail_out_of_memory(const std::string& path);
 
 /// Reads every byte of the file at `path` into `text`. False when the path does not open or
 /// its bytes cannot be read (a directory, an I/O error); each reader turns that into its own

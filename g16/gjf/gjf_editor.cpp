@@ -49,6 +49,14 @@ bool has_line_end(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+/// No Gaussian input holds a NUL byte, and the parser refuses one; what the editor writes
+/// must read back.
+void refuse_nul(std::string_view text, const char* what) {
+  if (text.find('\0') != std::string_view::npos) {
+    throw GJFParseException(std::string("Invalid ") + what + ": a NUL byte");
+  }
+}
+
 /// Whether some line of `text` (lines end at LF) is empty or blank; an empty text is one blank
 /// line.
 bool has_blank_line(std::string_view text) {
@@ -251,6 +259,7 @@ std::optional<std::string> GJFEditor::get_cpu() const { return data_.control.cpu
 // --- route words ---
 
 void GJFEditor::set_route_section(const std::vector<std::string>& words) {
+  for (const std::string& word : words) refuse_nul(word, "route word");
   data_.control.route_section = words;
 }
 
@@ -259,6 +268,7 @@ void GJFEditor::add_route_keyword(const std::string& word) {
   if (detail::trim(word).empty() || has_line_end(word)) {
     throw GJFParseException("Invalid route word: empty, blank or with a line end");
   }
+  refuse_nul(word, "route word");
   data_.control.route_section.push_back(word);
 }
 
@@ -275,16 +285,21 @@ void GJFEditor::set_title(const std::string& title) {
   if (has_blank_line(title)) {
     throw GJFParseException("Invalid title: empty, or with a blank line that would end it");
   }
+  refuse_nul(title, "title");
   data_.title = title;
 }
 
-void GJFEditor::add_extra_input(const std::string& text) { data_.extra_inputs.push_back(text); }
+void GJFEditor::add_extra_input(const std::string& text) {
+  refuse_nul(text, "extra input");
+  data_.extra_inputs.push_back(text);
+}
 
 void GJFEditor::insert_extra_input(std::size_t index, const std::string& text) {
   auto& sections = data_.extra_inputs;
   if (index > sections.size()) {
     throw GJFParseException("Invalid extra input index: " + std::to_string(index));
   }
+  refuse_nul(text, "extra input");
   sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(index), text);
   // The remembered bond section moved up with every section behind the new one.
   const int remembered = data_.connectivity_section_index;
@@ -308,6 +323,7 @@ void GJFEditor::remove_extra_input(std::size_t index) {
 }
 
 void GJFEditor::set_extra_inputs(const std::vector<std::string>& sections) {
+  for (const std::string& section : sections) refuse_nul(section, "extra input");
   data_.extra_inputs = sections;
   // As after clear_extra_inputs: an index past the new list names no section, and keeping it
   // would let the next bond change overwrite a section the caller adds later. An index that

@@ -96,16 +96,20 @@ class VORM_EXPORT GJFEditor {
   std::vector<std::string> get_link0_lines() const;
 
   // --- route words (the classified route is not refreshed) ---
+  /// Throws GJFParseException "Invalid route word: a NUL byte" for a word that holds one.
   void set_route_section(const std::vector<std::string>& words);
-  /// Throws GJFParseException "Invalid route word: empty, blank or with a line end".
+  /// Throws GJFParseException "Invalid route word: empty, blank or with a line end" (or "a
+  /// NUL byte").
   void add_route_keyword(const std::string& word);
   /// Erases every word equal to `word`.
   void remove_route_keyword(const std::string& word);
 
   // --- title and extra input sections ---
   /// One or more lines joined by "\n". Throws GJFParseException "Invalid title: empty, or
-  /// with a blank line that would end it".
+  /// with a blank line that would end it" (or "Invalid title: a NUL byte").
   void set_title(const std::string& title);
+  /// The section functions refuse a text with a NUL byte ("Invalid extra input: a NUL byte"):
+  /// no Gaussian input holds one, and the parser refuses it.
   void add_extra_input(const std::string& text);
   /// Inserts a section so that it becomes section `index` (the section count appends); a
   /// remembered connectivity section at or after `index` keeps being remembered.

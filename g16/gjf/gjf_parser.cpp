@@ -5,6 +5,7 @@
 
 #include <algorithm>  // for std::count
 #include <cstddef>
+#include <new>  // for std::bad_alloc
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,12 +128,33 @@ GJFData parse_job(std::string_view text) {
   return data;
 }
 
-/// Reads a whole file. Throws GJFFileError "Cannot open file: " + name.
+/// Reads a whole file. Throws GJFFileError "Cannot open file: " + name (or "Not a regular
+/// file: "), and GJFParseException "Not a text file: NAME (...)" for a file whose first block
+/// shows no text (decided before the rest is read) or that holds a NUL byte further on.
 detail::FileText read_whole_file(const std::string& filename) {
   detail::FileText text;
-  if (!detail::read_text_file(filename, text)) {
-    throw GJFFileError("Cannot open file: " + filename, filename, text.error());
+  if (!text.open(filename)) {
+    throw GJFFileError(text.open_failure_message(filename), filename, text.error());
   }
+  text.refuse_nul_bytes();
+  text.read_more(detail::kFirstBlock);
+  const auto not_text = [&filename](const std::string& reason) {
+    return GJFParseException("Not a text file: " + filename + " (" + reason + ")");
+  };
+  const std::string reason = detail::not_text_reason(text.view(), text.at_end());
+  if (!reason.empty()) throw not_text(reason);
+  try {
+    text.read_all();
+  } catch (const std::bad_alloc&) {
+    detail::fail_out_of_memory(filename);
+  }
+  if (text.failure() == detail::FileText::Failure::kNulByte) {
+    const std::string_view all = text.view();
+    const auto before =
+        std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(text.nul_offset()), '\n');
+    throw not_text("a NUL byte in line " + std::to_string(before + 1));
+  }
+  if (text.failed()) throw GJFFileError("Cannot open file: " + filename, filename, text.error());
   return text;
 }
 
@@ -196,6 +218,17 @@ GJFMultiData parse_jobs(std::string_view content, bool numbered = true) {
   return multi;
 }
 
+/// Text handed over in memory is refused for a NUL byte as a file is: Gaussian never reads
+/// one, and a job written back with it would not be what the caller sees.
+void refuse_nul_bytes(std::string_view content) {
+  const std::size_t nul = content.find('\0');
+  if (nul == std::string_view::npos) return;
+  const auto before =
+      std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+  throw GJFParseException("A NUL byte in line " + std::to_string(before + 1) +
+                          ": no Gaussian input holds one");
+}
+
 }  // namespace
 
 GJFData GJFParser::parse_file(const std::string& filename) {
@@ -207,6 +240,7 @@ GJFMultiData GJFParser::parse_file_jobs(const std::string& filename) {
 }
 
 GJFData GJFParser::parse_string(const std::string& content) {
+  refuse_nul_bytes(content);
   // Only the first job counts: reading stops at the first separator line.
   return parse_job(content);
 }
@@ -282,6 +316,7 @@ GJFMultiData GJFParser::parse_file_multi(const std::string& filename) {
 }
 
 GJFMultiData GJFParser::parse_string_multi(const std::string& content) {
+  refuse_nul_bytes(content);
   return parse_jobs(content);
 }
 

@@ -981,12 +981,21 @@ LogData parse_log_file(const std::string& path) {
     if (file.failure() == detail::FileText::Failure::kIsDirectory) {
       fail_file("Is a directory: " + path, path, file);
     }
-    fail_file("Cannot open file: " + path, path, file);
+    fail_file(file.open_failure_message(path), path, file);
   }
   Reader reader(path);
   bool skipping = false;  // inside a line longer than a block, after its start
+  bool first = true;
   while (file.read_more(kBlockBytes)) {
     std::string_view text = file.view();
+    if (first) {
+      // A file of NUL bytes, binary data or one endless line is refused from its first
+      // block, not read (or inflated) to its end.
+      first = false;
+      const std::string reason = detail::not_text_reason(
+          text.substr(0, std::min(text.size(), detail::kFirstBlock)), file.at_end());
+      if (!reason.empty()) fail_format("Not a text file: " + path + " (" + reason + ")", path);
+    }
     if (skipping) {
       const std::size_t end = text.find('\n');
       if (end == text.npos) {

@@ -61,34 +61,29 @@ TEST(TextFileRead, ReadsEveryByteOfAFile) {
   }
 }
 
-/// Runs `read(path)` on the path of a pipe that a second thread fills with `content`.
-template <class Read>
-void readFromPipe(const std::string& content, Read&& read) {
+TEST(TextFileRead, RefusesWhatIsNoRegularFileWithoutWaiting) {
+  // A FIFO nobody writes to would block open() for ever; a device may never end (/dev/zero);
+  // a pipe that holds text is still no file whose size or first block can be looked at.
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::array<int, 2> fds{};
   ASSERT_EQ(pipe(fds.data()), 0);
-  std::thread writer([&] {
-    std::size_t done = 0;
-    while (done < content.size()) {
-      const ssize_t n = write(fds[1], content.data() + done, content.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+  ASSERT_EQ(write(fds[1], "H 0 0 0\n", 8), 8);
+  const std::string pipe_path = "/proc/self/fd/" + std::to_string(fds[0]);
+  for (const std::string& path :
+       {fifo, std::string("/dev/zero"), std::string("/dev/null"), pipe_path}) {
+    SCOPED_TRACE(path);
+    for (const bool inflate : {false, true}) {
+      FileText text;
+      EXPECT_FALSE(text.open(path, inflate));
+      EXPECT_EQ(text.failure(), FileText::Failure::kNotRegular);
+      EXPECT_EQ(text.open_failure_message(path), "Not a regular file: " + path);
+      EXPECT_FALSE(read_text_file(path, text));
     }
-    close(fds[1]);
-  });
-  read("/proc/self/fd/" + std::to_string(fds[0]));
-  writer.join();
+  }
   close(fds[0]);
-}
-
-TEST(TextFileRead, ReadsAStreamOfUnknownSize) {
-  // A pipe reports no size: the text grows as the bytes arrive.
-  std::string expected;
-  for (int i = 0; i < 30000; ++i) expected += "H 0.0 0.0 " + std::to_string(i) + "\n";
-  FileText text;
-  readFromPipe(expected, [&](const std::string& path) {
-    ASSERT_TRUE(read_text_file(path, text));
-    EXPECT_EQ(text.view(), expected);
-  });
+  close(fds[1]);
 }
 
 TEST(TextFileRead, ReadsBlockByBlockDroppingWhatWasRead) {
@@ -175,15 +170,10 @@ TEST(TextFileRead, InflatesGzipFilesWhenAsked) {
   (void)readInBlocks(dir.file("corrupt.gz"), true, text);
   EXPECT_EQ(text.failure(), FileText::Failure::kInvalidCompressedData);
 
-  // Files too short to tell, and a stream that cannot be looked at before it is read.
+  // Files too short to tell.
   for (const std::string& content : {std::string(), std::string("\x1f")}) {
     writeFile(dir.file("short"), content);
     EXPECT_EQ(readInBlocks(dir.file("short"), true, text), content);
-  }
-  for (const std::string* content : {&gzip, &plain}) {
-    readFromPipe(*content, [&](const std::string& path) {
-      EXPECT_EQ(readInBlocks(path, true, text), plain);
-    });
   }
 }
 
@@ -221,13 +211,15 @@ TEST(TextFileRead, TellsCompressedDataCutShortAndHowMuchItGave) {
       EXPECT_EQ(bytes == plain, c.all_text);
     }
   }
-  // A pipe of gzip data cut short is cut short too.
-  readFromPipe(gzip.substr(0, gzip.size() / 2), [&](const std::string& path) {
-    FileText text;
-    const std::string bytes = readInBlocks(path, true, text);
-    EXPECT_TRUE(text.cut_short());
-    EXPECT_EQ(text.bytes_read(), bytes.size());
-  });
+  // Opened again, the same reader starts over: a cut and the count belong to one file.
+  FileText reused;
+  writeFile(dir.file("cut"), gzip.substr(0, gzip.size() / 2));
+  (void)readInBlocks(dir.file("cut"), true, reused);
+  ASSERT_TRUE(reused.cut_short());
+  writeFile(dir.file("whole"), gzip);
+  EXPECT_EQ(readInBlocks(dir.file("whole"), true, reused), plain);
+  EXPECT_FALSE(reused.cut_short());
+  EXPECT_EQ(reused.bytes_read(), plain.size());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// kintrel given a gigabyte sparse file: it reads it (structure files are read whole) and
-// fails with its message, without crashing and without holding more than the file once.
+// kintrel given a gigabyte sparse file: its zero bytes are no text, and it is refused with
+// the line of the first one, without crashing and without holding the file.
 // These tests carry the label "gigabyte": the dev test preset leaves them out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -52,11 +52,10 @@ TEST(KintrelGigabyteInput, SparseGigabyteGaussianInputFails) {
   makeSparseFile(path, kGiB);
   const RunResult r = runKintrel({path, "1-2"});
   EXPECT_EQ(r.status, 1);
-  // The message quotes at most a kilobyte of the offending line; standard error shows it
-  // up to its first NUL byte, which here is at once.
-  EXPECT_EQ(r.err, "kintrel: GJF Parse Error: Invalid control line: \n");
+  // Refused from its first block, before the rest is read.
+  EXPECT_EQ(r.err, "kintrel: Not a text file: " + path + " (a NUL byte in line 1)\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_LT(r.peakBytes, peakBound(static_cast<std::size_t>(kGiB)));
+  EXPECT_LT(r.peakBytes, 64u << 20);
 }
 
 TEST(KintrelGigabyteInput, SparseGigabyteXyzFileFails) {
@@ -77,18 +76,18 @@ TEST(KintrelGigabyteInput, SparseGigabyteXyzFileFails) {
   EXPECT_LT(r.peakBytes, peakBound(static_cast<std::size_t>(size)));
 }
 
-TEST(KintrelGigabyteInput, ValidJobFollowedBySparseGigabyteIsRead) {
-  // A file preallocated past its text: the zero bytes after the job's last blank line form
-  // one more section, which is kept as text; the job itself is read as usual.
+TEST(KintrelGigabyteInput, ValidJobFollowedBySparseGigabyteIsRefused) {
+  // A file preallocated past its text: Gaussian input holds no NUL byte, and the first one
+  // is named by its line, without the zero bytes being kept.
   TempDir dir;
   const std::string path = dir.file("padded.gjf");
   vorm_test::writeFile(path, "#p hf/3-21g opt\n\nt\n\n0 1\nC 0 0 0\nO 1.2 0 0\n\n");
   ASSERT_EQ(::truncate(path.c_str(), kGiB / 4), 0);
   const RunResult r = runKintrel({path, "1-2"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  // The file, and the section of zero bytes the job keeps.
-  EXPECT_LT(r.peakBytes, peakBound(2 * static_cast<std::size_t>(kGiB / 4)));
-  EXPECT_EQ(r.out.rfind("RC1O2(NSteps=10,StepSize=", 0), 0u) << r.out;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kintrel: Not a text file: " + path + " (a NUL byte in line 9)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(r.peakBytes, 64u << 20);
 }
 
 }  // namespace

@@ -61,19 +61,34 @@ TEST(XyzHostileInput, CommentLineOfEightMegabytes) {
 }
 
 TEST(XyzHostileInput, NulBytesAndInvalidUtf8) {
-  static const char kNulComment[] = "2\nwa\0ter \xff\xfe\xc3\x28\nH 0 0 0\nH 0 0 0.74\n";
-  const std::string nulComment(kNulComment, sizeof kNulComment - 1);
-  const ParseResult result = parseString(nulComment);
-  ASSERT_TRUE(result.is_valid()) << result.errorMessage;
-  EXPECT_EQ(result.frames[0].comment, std::string("wa\0ter \xff\xfe\xc3\x28", 11));
-
-  static const char kNulAtom[] = "3\nc\nH\0 0 0 0\nH 0\0 0 1\n\xe2\x82 0 0 2\n";
+  // No XYZ text holds a NUL byte: one anywhere, even in a comment, refuses the text and names
+  // its line, instead of a comment or message cut short there.
+  static const char kNulComment[] = "2\nwa\0ter\nH 0 0 0\nH 0 0 0.74\n";
+  static const char kNulAtom[] = "3\nc\nH 0 0 0\nH 0\0 0 1\n\xe2\x82 0 0 2\n";
   static const char kNulOnly[] = "\0\0\0\n\0\n";
-  for (const std::string& text : std::vector<std::string>{
-           std::string(kNulAtom, sizeof kNulAtom - 1), std::string(kNulOnly, sizeof kNulOnly - 1),
-           std::string("\xc0\xaf 0 0 0\n\xed\xa0\x80 1 1 1\n\xff 2 2 2\n"),
-           std::string("\xef\xbb\xbf"
-                       "2\nbom\nH 0 0 0\nH 0 0 1\n")}) {
+  const struct {
+    std::string text;
+    int line;
+  } nulCases[] = {
+      {std::string(kNulComment, sizeof kNulComment - 1), 2},
+      {std::string(kNulAtom, sizeof kNulAtom - 1), 4},
+      {std::string(kNulOnly, sizeof kNulOnly - 1), 1},
+  };
+  for (const auto& c : nulCases) {
+    SCOPED_TRACE(c.line);
+    const ParseResult result = parseString(c.text);
+    EXPECT_FALSE(result.is_valid());
+    EXPECT_EQ(result.errorMessage,
+              "A NUL byte in line " + std::to_string(c.line) + ": no XYZ text holds one");
+  }
+
+  // Bytes that are no UTF-8 are kept as they are where text is kept, and are no atoms.
+  const ParseResult result = parseString("2\nwa ter \xff\xfe\xc3\x28\nH 0 0 0\nH 0 0 0.74\n");
+  ASSERT_TRUE(result.is_valid()) << result.errorMessage;
+  EXPECT_EQ(result.frames[0].comment, std::string("wa ter \xff\xfe\xc3\x28"));
+  for (const std::string& text : {std::string("\xc0\xaf 0 0 0\n\xed\xa0\x80 1 1 1\n\xff 2 2 2\n"),
+                                  std::string("\xef\xbb\xbf"
+                                              "2\nbom\nH 0 0 0\nH 0 0 1\n")}) {
     SCOPED_TRACE(text);
     const ParseResult other = parseString(text);
     if (!other.is_valid()) {

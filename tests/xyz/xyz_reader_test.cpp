@@ -396,7 +396,6 @@ TEST(XyzReader, ReadsLargeFilesAsTheWholeTextReads) {
       {"count larger than the lines left", trajectory(40, 900) + "2000000\nlast\nH 0 0 0\n"},
       {"point charges after megabytes of comments", charges},
       {"atom list after megabytes of comments", manyComments + "H 0 0 0\nH 0 0 1\nO 1 1 1\n"},
-      {"first line longer than a block", std::string(3 << 20, '7') + "\nc\nH 0 0 0\n"},
   };
   vorm_test::TempDir dir;
   for (const auto& c : cases) {
@@ -405,6 +404,12 @@ TEST(XyzReader, ReadsLargeFilesAsTheWholeTextReads) {
     vorm_test::writeFile(path, c.text);
     expectSameResult(xyz::parseFile(path, {}), xyz::parseString(c.text, {}));
   }
+  // A first megabyte with no line end is no XYZ text: the file is refused from that block
+  // instead of being read whole.
+  const std::string path = dir.file("one_line.xyz");
+  vorm_test::writeFile(path, std::string(3 << 20, '7') + "\nc\nH 0 0 0\n");
+  EXPECT_EQ(xyz::parseFile(path, {}).errorMessage,
+            "Not a text file: " + path + " (no line end in its first megabyte)");
 }
 
 namespace {

@@ -543,6 +543,39 @@ TEST(GJFEditor, RefusesTitlesAndRouteWordsThatEndTheirSectionEarly) {
   EXPECT_EQ(editor.get_data().control.route_section.back(), "scf=(tight, xqc)");
 }
 
+TEST(GJFEditor, RefusesNulBytesTheParserWouldRefuse) {
+  // What the editor writes must read back, and no Gaussian input holds a NUL byte.
+  gjf::GJFEditor editor = makeEditor({"O"});
+  editor.set_title("kept");
+  editor.add_extra_input("A");
+  const gjf::GJFData before = editor.get_data();
+  const std::string nul("opt\0freq", 8);
+  const struct {
+    const char* expected;
+    std::function<void()> edit;
+  } cases[] = {
+      {"Invalid title: a NUL byte", [&] { editor.set_title(nul); }},
+      {"Invalid route word: a NUL byte", [&] { editor.add_route_keyword(nul); }},
+      {"Invalid route word: a NUL byte",
+       [&] {
+         editor.set_route_section({"#p", nul});
+       }},
+      {"Invalid extra input: a NUL byte", [&] { editor.add_extra_input(nul); }},
+      {"Invalid extra input: a NUL byte", [&] { editor.insert_extra_input(0, nul); }},
+      {"Invalid extra input: a NUL byte",
+       [&] {
+         editor.set_extra_inputs({"B", nul});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(gjfMessage(c.edit), std::string("GJF Parse Error: ") + c.expected);
+  }
+  EXPECT_EQ(editor.get_data().title, before.title);
+  EXPECT_EQ(editor.get_data().control.route_section, before.control.route_section);
+  EXPECT_EQ(editor.get_data().extra_inputs, before.extra_inputs);
+}
+
 TEST(GJFEditor, InsertsExtraSections) {
   struct Case {
     const char* name;

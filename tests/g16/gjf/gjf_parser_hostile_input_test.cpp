@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "support/alloc_meter.hpp"
+#include "support/gjf_message.hpp"
+#include "support/test_support.hpp"
 
 namespace gjf = vorm::g16::gjf;
 using gjf::GJFParser;
@@ -129,24 +132,55 @@ TEST(GJFHostileInput, ConnectivityNamingAtom2147483647) {
   }
 }
 
-TEST(GJFHostileInput, NulBytesAndInvalidUtf8AreKeptOrRefused) {
-  static const char kNulTitle[] =
-      "#p hf/sto-3g\n\nti\0tle \xff\xfe\n\n0 1\nH 0 0 0\nH 0 0 0.74\n\n";
-  const std::string nulTitle(kNulTitle, sizeof kNulTitle - 1);
-  const gjf::GJFData data = GJFParser::parse_string(nulTitle);
-  EXPECT_EQ(data.title, std::string("ti\0tle \xff\xfe", 9));
-  EXPECT_EQ(data.geometry.atoms.size(), 2u);
-  const std::string written = gjf::GJFEditor(data).to_gjf_string();
-  EXPECT_NE(written.find(std::string("ti\0tle \xff\xfe\n", 10)), std::string::npos);
-
-  static const char kNulAtom[] = "#p hf\n\nt\n\n0 1\nH\0 0 0 0\n\xc3\x28 0 0 1\n\n";
+TEST(GJFHostileInput, NulBytesAreRefusedWithTheirLine) {
+  // A NUL byte cut messages short and was written back into jobs; no Gaussian input holds
+  // one, so text and files holding one are refused, naming its line.
+  static const char kNulTitle[] = "#p hf/sto-3g\n\nti\0tle\n\n0 1\nH 0 0 0\nH 0 0 0.74\n\n";
+  static const char kNulAtom[] = "#p hf\n\nt\n\n0 1\nH 0 0 0\nH\0 0 0 1\n\n";
   static const char kNulRoute[] = "#p hf\0opt\n\nt\n\n0 1\nH 0 0 0\n\n";
   static const char kNulCharge[] = "#p hf\n\nt\n\n0\0 1\nH 0 0 0\n\n";
+  const struct {
+    std::string text;
+    int line;
+  } cases[] = {
+      {std::string(kNulTitle, sizeof kNulTitle - 1), 3},
+      {std::string(kNulAtom, sizeof kNulAtom - 1), 7},
+      {std::string(kNulRoute, sizeof kNulRoute - 1), 1},
+      {std::string(kNulCharge, sizeof kNulCharge - 1), 5},
+      // Beyond the first megabyte, which is looked at before the rest is read.
+      {"#p hf\n\nt\n\n0 1\nH 0 0 0\n\n" + std::string(2 << 20, '!') + "\n\n" + std::string(1, '\0'),
+       10},
+  };
+  vorm_test::TempDir dir;
+  const std::string path = dir.file("nul.gjf");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = std::to_string(c.line);
+    EXPECT_EQ(parseFailure(c.text),
+              "GJF Parse Error: A NUL byte in line " + line + ": no Gaussian input holds one");
+    EXPECT_EQ(vorm_test::gjfMessage([&] { (void)GJFParser::parse_string_multi(c.text); }),
+              "GJF Parse Error: A NUL byte in line " + line + ": no Gaussian input holds one");
+    vorm_test::writeFile(path, c.text);
+    for (const auto& parse :
+         std::vector<std::function<void()>>{[&] { (void)GJFParser::parse_file(path); },
+                                            [&] { (void)GJFParser::parse_file_multi(path); }}) {
+      EXPECT_EQ(vorm_test::gjfMessage(parse),
+                "GJF Parse Error: Not a text file: " + path + " (a NUL byte in line " + line + ")");
+    }
+  }
+}
+
+TEST(GJFHostileInput, InvalidUtf8IsKeptOrRefused) {
+  const std::string invalidTitle = "#p hf/sto-3g\n\ntitle \xff\xfe\n\n0 1\nH 0 0 0\nH 0 0 0.74\n\n";
+  const gjf::GJFData data = GJFParser::parse_string(invalidTitle);
+  EXPECT_EQ(data.title, "title \xff\xfe");
+  EXPECT_EQ(data.geometry.atoms.size(), 2u);
+  const std::string written = gjf::GJFEditor(data).to_gjf_string();
+  EXPECT_NE(written.find("title \xff\xfe\n"), std::string::npos);
+
   for (const std::string& text : std::vector<std::string>{
-           std::string(kNulAtom, sizeof kNulAtom - 1), std::string(kNulRoute, sizeof kNulRoute - 1),
-           std::string(kNulCharge, sizeof kNulCharge - 1),
-           std::string(
-               "#p hf \xed\xa0\x80 \xf4\x90\x80\x80\n\n\xc0\xaf\n\n0 1\n\xe2\x82 0 0 0\n\n")}) {
+           "#p hf\n\nt\n\n0 1\nH 0 0 0\n\xc3\x28 0 0 1\n\n",
+           "#p hf \xed\xa0\x80 \xf4\x90\x80\x80\n\n\xc0\xaf\n\n0 1\n\xe2\x82 0 0 0\n\n"}) {
     SCOPED_TRACE(text);
     const std::string failure = parseFailure(text);
     if (!failure.empty()) {

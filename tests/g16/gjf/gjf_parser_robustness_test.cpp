@@ -33,6 +33,7 @@ const char* const kMessages[] = {
     "Invalid coordinate values: ",
     "Z-matrix input is not supported; give the molecule in Cartesian coordinates (first atom "
     "line: ",
+    "A NUL byte in line ",
 };
 
 /// The message kind of a what() text, or empty when it is none of the parser's.
