@@ -1,9 +1,12 @@
 #include "scan/coordinates.hpp"
 
-#include <algorithm>  // for std::count, std::find
-#include <cmath>      // for std::hypot, std::isfinite, std::atan2, std::fmod
+#include <algorithm>  // for std::count, std::find, std::lexicographical_compare
+#include <array>
+#include <cmath>  // for std::hypot, std::isfinite, std::atan2, std::fmod
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/detail/number_text.hpp"
 #include "scan/request_error.hpp"
@@ -70,6 +73,68 @@ double parse_target(CoordinateKind kind, const std::string& value, const std::st
   return target;
 }
 
+/// A coordinate however it is written: its kind and its atoms read in the direction that puts
+/// the smaller sequence first, so that 4-58 and 58-4 (or 1-2-3-4 and 4-3-2-1) give one key.
+struct CoordinateKey {
+  CoordinateKind kind = CoordinateKind::kBondLength;
+  std::array<int, 4> atoms{};  ///< unused places 0
+
+  bool operator==(const CoordinateKey& other) const {
+    return kind == other.kind && atoms == other.atoms;
+  }
+};
+
+CoordinateKey coordinate_key(const ScanSpec& spec) {
+  CoordinateKey key;
+  key.kind = spec.kind;
+  const std::size_t count = spec.kind == CoordinateKind::kDihedral ? 4
+                            : spec.kind == CoordinateKind::kAngle  ? 3
+                                                                   : 2;
+  const std::array<int, 4> written = {spec.atom_a, spec.atom_b, spec.atom_c, spec.atom_d};
+  std::array<int, 4> backwards{};
+  for (std::size_t i = 0; i < count; ++i) {
+    key.atoms[i] = written[i];
+    backwards[i] = written[count - 1 - i];
+  }
+  if (std::lexicographical_compare(backwards.begin(), backwards.begin() + count, key.atoms.begin(),
+                                   key.atoms.begin() + count)) {
+    key.atoms = backwards;
+  }
+  return key;
+}
+
+/// splitmix64's finaliser over the key's numbers: atom numbers come from the user, and a hash
+/// that lets a chosen list fall into one bucket would make the check quadratic again.
+struct CoordinateKeyHash {
+  std::size_t operator()(const CoordinateKey& key) const {
+    std::uint64_t hash = static_cast<std::uint64_t>(key.kind);
+    for (const int atom : key.atoms) {
+      hash ^= static_cast<std::uint32_t>(atom);
+      hash += 0x9e3779b97f4a7c15ULL;
+      hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+      hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+      hash ^= hash >> 31;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
+
+/// The coordinates seen so far, each with the position of the specification that named it
+/// first.
+class DistinctCoordinates {
+ public:
+  explicit DistinctCoordinates(std::size_t expected) { first_.reserve(expected); }
+
+  /// Refuses `specs[at]` when an earlier specification of `specs` names its coordinate.
+  void add(const std::vector<ScanSpec>& specs, std::size_t at) {
+    const auto [found, added] = first_.emplace(coordinate_key(specs[at]), at);
+    if (!added) fail("Coordinate " + spec_label(specs[found->second]) + " is given twice", "specs");
+  }
+
+ private:
+  std::unordered_map<CoordinateKey, std::size_t, CoordinateKeyHash> first_;
+};
+
 }  // namespace
 
 ScanSpec parse_coordinate_spec(const std::string& text) {
@@ -126,8 +191,17 @@ ScanSpec parse_scan_spec(const std::string& text) {
 std::vector<ScanSpec> parse_scan_specs(const std::vector<std::string>& texts) {
   std::vector<ScanSpec> specs;
   specs.reserve(texts.size());
-  for (const auto& text : texts) specs.push_back(parse_scan_spec(text));
+  DistinctCoordinates seen(texts.size());
+  for (const auto& text : texts) {
+    specs.push_back(parse_scan_spec(text));
+    seen.add(specs, specs.size() - 1);
+  }
   return specs;
+}
+
+void check_distinct_coordinates(const std::vector<ScanSpec>& specs) {
+  DistinctCoordinates seen(specs.size());
+  for (std::size_t i = 0; i < specs.size(); ++i) seen.add(specs, i);
 }
 
 std::vector<int> spec_atoms(const ScanSpec& spec) {

@@ -58,8 +58,16 @@ VORM_EXPORT ScanSpec parse_scan_spec(const std::string& text);
 /// than scanning it ("1-2-3-4"); the same messages but the one about a missing target.
 VORM_EXPORT ScanSpec parse_coordinate_spec(const std::string& text);
 
-/// parse_scan_spec of each text in order; the first that fails throws.
+/// parse_scan_spec of each text in order, refusing as well a text that names a coordinate an
+/// earlier one names (as check_distinct_coordinates); the first that fails throws.
 VORM_EXPORT std::vector<ScanSpec> parse_scan_specs(const std::vector<std::string>& texts);
+
+/// Throws RequestError "Coordinate 1-2 is given twice" (argument "specs") at the first
+/// specification that names the coordinate of an earlier one: the same kind and the same
+/// atoms, forwards or backwards (4-58 is 58-4, 1-2-3 is 3-2-1, 1-2-3-4 is 4-3-2-1), whatever
+/// their targets. The message names the earlier one as written. Gaussian would get two
+/// definitions of one coordinate, tied to each other by a frozen combination.
+VORM_EXPORT void check_distinct_coordinates(const std::vector<ScanSpec>& specs);
 
 /// The atom numbers of a specification in the order written: two, three or four.
 VORM_EXPORT std::vector<int> spec_atoms(const ScanSpec& spec);

@@ -1,7 +1,6 @@
 #include "scan/gic_scan.hpp"
 
-#include <algorithm>  // for std::count, std::reverse
-#include <cmath>      // for std::fabs, std::isfinite, std::round, std::signbit
+#include <cmath>  // for std::fabs, std::isfinite, std::round, std::signbit
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
@@ -149,17 +148,6 @@ void check_scannable(const ResolvedCoordinate& c, bool primary, bool shared, Gic
   }
 }
 
-/// Whether two specifications name the same coordinate: same kind, same atoms, forwards or
-/// backwards (4-58 is 58-4, 1-2-3 is 3-2-1).
-bool same_coordinate(const ScanSpec& x, const ScanSpec& y) {
-  if (x.kind != y.kind) return false;
-  const auto a = spec_atoms(x);
-  auto b = spec_atoms(y);
-  if (a == b) return true;
-  std::reverse(b.begin(), b.end());
-  return a == b;
-}
-
 /// `text` padded with spaces on the right to `width`; text that fills the width is kept
 /// whole and followed by one blank, so that it never runs into the next column.
 void append_padded(std::string& line, const std::string& text, std::size_t width) {
@@ -300,14 +288,6 @@ std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bo
       warnings.push_back("follower " + label + " changes by " + compact_double(change) + " " +
                          unit_name(kind) + ", less than 1% of its current value " +
                          compact_double(c.current) + "; it will barely move");
-    }
-  }
-  for (std::size_t i = 0; i < bonds.size(); ++i) {
-    for (std::size_t j = i + 1; j < bonds.size(); ++j) {
-      if (!same_coordinate(bonds[i].spec, bonds[j].spec)) continue;
-      warnings.push_back("coordinates " + std::to_string(i + 1) + " (" + spec_label(bonds[i].spec) +
-                         ") and " + std::to_string(j + 1) + " (" + spec_label(bonds[j].spec) +
-                         ") name the same " + kind_name(bonds[i].spec.kind));
     }
   }
   return warnings;
@@ -452,6 +432,7 @@ void check_scan_request(std::size_t spec_count, int steps, int primary) {
 GicScan make_gic_scan(std::vector<g16::log::Atom> atoms, const std::vector<ScanSpec>& specs,
                       int steps, int primary, GicForm form) {
   check_scan_request(specs.size(), steps, primary);
+  check_distinct_coordinates(specs);
   GicScan scan;
   scan.coordinates = resolve_coordinates(atoms, specs);
   scan.block = gic_block(scan.coordinates, primary, steps, form);

@@ -97,17 +97,16 @@ VORM_EXPORT double scan_end(const ResolvedCoordinate& coordinate);
 /// angle whose value or target lies within 1 degree of 0 or 180; a dihedral whose way
 /// crosses 180 degrees while it shares the scan with other coordinates; a number that would
 /// not be finite or would reach 1e6 in size ("Invalid target length in spec '1-2=1e308';
-/// ..."). Values in messages are as people give them (Angstrom, degrees).
+/// ..."). Values in messages are as people give them (Angstrom, degrees). A coordinate given
+/// twice is written twice: make_gic_scan is where it is refused.
 VORM_EXPORT std::string gic_block(const std::vector<ResolvedCoordinate>& coordinates, int primary,
                                   int steps, GicForm form = GicForm::kConverted);
 
-/// What looks wrong but need not be (each one sentence, without prefix), in order: a bond
-/// whose atoms lie less than 0.01 Angstrom apart ("bond 1-2 has the current length 0.0
-/// Angstrom: atoms 1 and 2 lie on top of each other, and the bond has no direction to be
-/// scanned along"), a
-/// bond whose target is below half or above four times its covalent radii sum, a follower that
-/// changes by less than 1% of its current value, and any two coordinates that are the same
-/// (the same atoms, written forwards or backwards).
+/// What looks wrong but need not be (each one sentence, without prefix), coordinate by
+/// coordinate: a bond whose atoms lie less than 0.01 Angstrom apart ("bond 1-2 has the
+/// current length 0.0 Angstrom: atoms 1 and 2 lie on top of each other, and the bond has no
+/// direction to be scanned along"), a bond whose target is below half or above four times its
+/// covalent radii sum, a follower that changes by less than 1% of its current value.
 VORM_EXPORT std::vector<std::string> scan_warnings(
     const std::vector<ResolvedCoordinate>& coordinates, int primary);
 
@@ -153,8 +152,8 @@ struct GicScan {
   std::vector<std::string> warnings;  ///< scan_warnings of the coordinates
 };
 
-/// Plans the scan of `specs` on `atoms`: check_scan_request, resolve_coordinates, gic_block
-/// and scan_warnings, throwing the first of their messages.
+/// Plans the scan of `specs` on `atoms`: check_scan_request, check_distinct_coordinates,
+/// resolve_coordinates, gic_block and scan_warnings, throwing the first of their messages.
 VORM_EXPORT GicScan make_gic_scan(std::vector<g16::log::Atom> atoms,
                                   const std::vector<ScanSpec>& specs, int steps, int primary,
                                   GicForm form = GicForm::kConverted);

@@ -1,11 +1,13 @@
 #include "scan/gic_section.hpp"
 
-#include <algorithm>  // for std::find, std::any_of
+#include <algorithm>  // for std::any_of, std::all_of, std::max
 #include <cstddef>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/detail/number_text.hpp"
@@ -43,6 +45,7 @@ std::size_t after_closing(std::string_view text, std::size_t open) {
 /// D and the other functions of GIC input are).
 std::vector<std::string> names_used(std::string_view expression) {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   std::size_t i = 0;
   while (i < expression.size()) {
     const char c = expression[i];
@@ -68,7 +71,7 @@ std::vector<std::string> names_used(std::string_view expression) {
           expression[skip_space(expression, i)] == '(') {
         continue;
       }
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      if (seen.insert(name).second) names.push_back(name);
     } else {
       ++i;
     }
@@ -187,22 +190,47 @@ std::string add_block_to_section(const std::vector<std::string>& section_lines,
     }
   }
   // A definition goes when every line that used it went; one it used may then go as well.
-  for (bool changed = replace_scan; changed;) {
-    changed = false;
+  // Each name counts the kept lines that use it, so that a line going updates only the names
+  // it uses: a section of a scan of many coordinates would otherwise be read once per
+  // definition.
+  if (replace_scan) {
+    struct Use {
+      std::size_t kept = 0;  // kept lines that use the name
+      bool by_gone = false;  // a removed line uses it
+      std::vector<std::size_t> definitions;
+    };
+    std::unordered_map<std::string, Use> usage;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      for (const std::string& name : lines[i].uses) {
+        Use& use = usage[name];
+        if (removed[i]) {
+          use.by_gone = true;
+        } else {
+          ++use.kept;
+        }
+      }
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const GicLine& line = lines[i];
       if (removed[i] || line.name.empty() || line.scanned || line.frozen) continue;
-      bool usedByGone = false;
-      bool usedByKept = false;
-      for (std::size_t k = 0; k < lines.size(); ++k) {
-        const auto& uses = lines[k].uses;
-        if (std::find(uses.begin(), uses.end(), line.name) == uses.end()) continue;
-        (removed[k] ? usedByGone : usedByKept) = true;
-      }
-      if (usedByGone && !usedByKept) {
+      const auto found = usage.find(line.name);
+      if (found != usage.end()) found->second.definitions.push_back(i);
+    }
+    std::vector<std::string> unused;  // names whose definitions may now go
+    for (const auto& [name, use] : usage) {
+      if (use.by_gone && use.kept == 0 && !use.definitions.empty()) unused.push_back(name);
+    }
+    while (!unused.empty()) {
+      const std::string name = std::move(unused.back());
+      unused.pop_back();
+      for (const std::size_t i : usage.at(name).definitions) {
+        if (removed[i]) continue;
         removed[i] = true;
-        gone.insert(line.name);
-        changed = true;
+        for (const std::string& used : lines[i].uses) {
+          Use& use = usage.at(used);
+          use.by_gone = true;
+          if (--use.kept == 0 && !use.definitions.empty()) unused.push_back(used);
+        }
       }
     }
   }
@@ -219,13 +247,18 @@ std::string add_block_to_section(const std::vector<std::string>& section_lines,
   }
   // The block follows the section's last line, not the blank lines after it.
   while (!kept.empty() && detail::trim(kept.back()).empty()) kept.pop_back();
-  const auto defined_at = [&](const std::string& name) -> std::optional<std::size_t> {
-    for (std::size_t i = 0, k = 0; i < lines.size(); ++i) {
-      if (removed[i]) continue;
-      if (!lines[i].name.empty() && detail::equals_ignoring_case(lines[i].name, name)) return k;
-      ++k;
-    }
-    return std::nullopt;
+  // Where among the kept lines each name is first defined, its letter case aside.
+  std::unordered_map<std::string, std::size_t> definedAt;
+  for (std::size_t i = 0, k = 0; i < lines.size(); ++i) {
+    if (removed[i]) continue;
+    if (!lines[i].name.empty()) definedAt.emplace(detail::to_lower(lines[i].name), k);
+    ++k;
+  }
+  const auto defined_at = [&definedAt](const std::string& name) -> std::optional<std::size_t> {
+    if (name.empty()) return std::nullopt;
+    const auto found = definedAt.find(detail::to_lower(name));
+    if (found == definedAt.end()) return std::nullopt;
+    return found->second;
   };
 
   std::vector<std::string> added;

@@ -1,11 +1,13 @@
 // The lines of a coordinate-modification section, each read as GIC input or as the old
 // (ModRedundant) format and rewritten in GIC form, the one format a section may hold once the
 // block joins it.
-#include <algorithm>  // for std::all_of, std::find
+#include <algorithm>  // for std::all_of, std::any_of, std::min, std::sort, std::unique
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/detail/number_text.hpp"
@@ -469,23 +471,6 @@ std::optional<PureCoordinate> pure_coordinate(std::string_view expression) {
   return coordinate;
 }
 
-/// Whether a pattern from the job (wildcards allowed) names the block's coordinate, read
-/// forwards or backwards.
-bool names(const PureCoordinate& pattern, const PureCoordinate& coordinate) {
-  if (pattern.kind != coordinate.kind || pattern.atoms.size() != coordinate.atoms.size()) {
-    return false;
-  }
-  const auto matches = [&](bool backwards) {
-    const std::size_t n = pattern.atoms.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::string& p = pattern.atoms[backwards ? n - 1 - k : k];
-      if (p != "*" && p != coordinate.atoms[k]) return false;
-    }
-    return true;
-  };
-  return matches(false) || matches(true);
-}
-
 /// The words of a line's options, in its label's brackets and after its expression.
 std::vector<std::string> option_words(const GicLine& line) {
   std::vector<std::string_view> fields;
@@ -494,6 +479,37 @@ std::vector<std::string> option_words(const GicLine& line) {
   for (std::string_view field : fields)
     words.push_back(detail::to_lower(field.substr(0, field.find('='))));
   return words;
+}
+
+/// A coordinate's kind and atoms as one text, each atom behind its length so that no two
+/// lists of atoms give the same text.
+std::string pattern_key(char kind, const std::vector<std::string>& atoms) {
+  std::string key(1, kind);
+  for (const std::string& atom : atoms) key += std::to_string(atom.size()) + ':' + atom;
+  return key;
+}
+
+/// The positions (in `positions`, one list for each distinct pattern) of the patterns that
+/// name `coordinate`: it read forwards or backwards, with any of its atoms a wildcard.
+std::vector<std::size_t> matching(
+    const std::unordered_map<std::string, std::vector<std::size_t>>& positions,
+    const PureCoordinate& coordinate) {
+  std::vector<std::size_t> found;
+  const std::size_t n = coordinate.atoms.size();
+  std::vector<std::string> pattern(n);
+  for (const bool backwards : {false, true}) {
+    for (std::size_t mask = 0; mask < (std::size_t{1} << n); ++mask) {
+      for (std::size_t k = 0; k < n; ++k) {
+        pattern[backwards ? n - 1 - k : k] =
+            (mask >> k) & 1U ? std::string("*") : coordinate.atoms[k];
+      }
+      const auto hit = positions.find(pattern_key(coordinate.kind, pattern));
+      if (hit != positions.end()) found.insert(found.end(), hit->second.begin(), hit->second.end());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 std::string coordinate_name(const PureCoordinate& c) {
@@ -532,12 +548,14 @@ std::vector<Contradiction> section_contradictions(
     const std::string& block) {
   // What the job does to coordinates and atoms, line by line.
   struct Action {
-    PureCoordinate pattern;
     bool freeze = false;  // else remove
     std::string line;
   };
   std::vector<Action> actions;
-  std::vector<std::pair<std::string, PureCoordinate>> labels;
+  // Each is looked up once per coordinate of the block: by key, so that a long section and a
+  // long block do not meet line by line.
+  std::unordered_map<std::string, std::vector<std::size_t>> actionsByPattern;
+  std::unordered_map<std::string, PureCoordinate> labels;  // the latest, by lower-case label
   std::string freeze_all;
   std::string remove_all;
   std::vector<std::pair<std::string, std::string>> frozen_atoms;   // atom or "*", line
@@ -564,20 +582,34 @@ std::vector<Contradiction> section_contradictions(
     if (!coordinate) {
       // A label that an earlier line defines ("R11 freeze", "R1(freeze)").
       const std::string name = line.name.empty() ? line.expression : line.name;
-      for (const auto& [label, defined] : labels) {
-        if (equals_ignoring_case(label, name)) coordinate = defined;
-      }
+      const auto defined = labels.find(detail::to_lower(name));
+      if (defined != labels.end()) coordinate = defined->second;
     } else if (!line.name.empty()) {
-      labels.emplace_back(line.name, *coordinate);
+      labels[detail::to_lower(line.name)] = *coordinate;
     }
     if (!coordinate) continue;
     for (const std::string& word : option_words(line)) {
       const bool freeze = word == "frozen" || word == "freeze" || word == "f";
       const bool remove = word == "inactive" || word == "remove" || word == "r" || word == "kill" ||
                           word == "removeall" || word == "k";
-      if (freeze || remove) actions.push_back({*coordinate, freeze, quoted});
+      if (!freeze && !remove) continue;
+      actionsByPattern[pattern_key(coordinate->kind, coordinate->atoms)].push_back(actions.size());
+      actions.push_back({freeze, quoted});
     }
   }
+  // The first line that freezes each atom, and every line that removes one, by atom ("*" for
+  // all of them).
+  std::unordered_map<std::string, std::size_t> firstFrozen;
+  for (std::size_t i = 0; i < frozen_atoms.size(); ++i)
+    firstFrozen.emplace(frozen_atoms[i].first, i);
+  std::unordered_map<std::string, std::vector<std::size_t>> removingLines;
+  for (std::size_t i = 0; i < removed_atoms.size(); ++i) {
+    removingLines[removed_atoms[i].first].push_back(i);
+  }
+  // What an atom is found under: its number as written and the wildcard.
+  const auto keys_of = [](const std::string& atom) {
+    return atom == "*" ? std::vector<std::string>{atom} : std::vector<std::string>{atom, "*"};
+  };
 
   std::vector<Contradiction> found;
   detail::LineCursor cursor(block);
@@ -595,8 +627,8 @@ std::vector<Contradiction> section_contradictions(
       refuse("the job freezes " + what + ", which the scan moves (line: " + freeze_all + ")");
     if (!remove_all.empty())
       refuse("the job removes " + what + ", which the scan needs (line: " + remove_all + ")");
-    for (const Action& action : actions) {
-      if (!names(action.pattern, *coordinate)) continue;
+    for (const std::size_t at : matching(actionsByPattern, *coordinate)) {
+      const Action& action = actions[at];
       refuse(action.freeze
                  ? "the job freezes " + what + ", which the scan moves (line: " + action.line + ")"
                  : "the job removes " + what + ", which the scan needs (line: " + action.line +
@@ -612,14 +644,24 @@ std::vector<Contradiction> section_contradictions(
         const std::optional<int>& code = freeze_codes[static_cast<std::size_t>(*number - 1)];
         if (code && *code < 0) why = "freeze code " + std::to_string(*code);
       }
-      for (const auto& [frozen, where] : frozen_atoms) {
-        if (why.empty() && (frozen == "*" || frozen == atom)) why = "line: " + where;
-      }
-      for (const auto& [removed, where] : removed_atoms) {
-        if (removed == "*" || removed == atom) {
-          refuse("the job removes the coordinates of atom " + atom + ", which " + what +
-                 " needs (line: " + where + ")");
+      std::size_t firstFreezing = frozen_atoms.size();
+      std::vector<std::size_t> removing;
+      for (const std::string& key : keys_of(atom)) {
+        const auto freezing = firstFrozen.find(key);
+        if (freezing != firstFrozen.end())
+          firstFreezing = std::min(firstFreezing, freezing->second);
+        const auto removes = removingLines.find(key);
+        if (removes != removingLines.end()) {
+          removing.insert(removing.end(), removes->second.begin(), removes->second.end());
         }
+      }
+      if (why.empty() && firstFreezing < frozen_atoms.size()) {
+        why = "line: " + frozen_atoms[firstFreezing].second;
+      }
+      std::sort(removing.begin(), removing.end());
+      for (const std::size_t at : removing) {
+        refuse("the job removes the coordinates of atom " + atom + ", which " + what +
+               " needs (line: " + removed_atoms[at].second + ")");
       }
       (why.empty() ? free : held).push_back(why.empty() ? atom : "atom " + atom + ": " + why);
     }

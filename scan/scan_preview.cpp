@@ -1,12 +1,10 @@
 #include "scan/scan_preview.hpp"
 
-#include <algorithm>  // for std::find
+#include <algorithm>  // for std::find, std::max, std::sort, std::unique
 #include <cmath>      // for std::sqrt, std::isfinite, std::sin, std::cos, std::fabs
 #include <cstddef>
 #include <functional>  // for std::greater
-#include <map>
 #include <queue>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +18,10 @@ namespace {
 
 /// The largest preview trajectory written, in bytes: a longer one is a mistyped step count.
 constexpr double kPreviewLimit = 1e9;
+
+/// The most atoms the moves of one preview frame may carry and look at while finding them: a
+/// tenth of a second's work or so, and at most 160 MB of plan.
+constexpr std::size_t kPreviewMoveLimit = 10000000;
 
 struct Vec {
   double x, y, z;
@@ -69,48 +71,73 @@ bool contains(const std::vector<std::size_t>& atoms, std::size_t atom) {
 /// move would shift one of its anchors, and after the coordinates written before it that
 /// place the same atom; so when no atom is the first atom of two coordinates and no
 /// coordinate waits on itself, every coordinate keeps the value it was given. Where they do
-/// wait on each other, the order written decides.
+/// wait on each other, the order written decides. The atoms carried add up to the square of
+/// the coordinates along a chain, so past kPreviewMoveLimit the plan is refused.
 std::vector<Placement> preview_plan(const std::vector<ResolvedCoordinate>& coordinates) {
   const std::size_t n = coordinates.size();
-  std::map<std::size_t, std::vector<std::size_t>> hangingOn;  // atom -> first atoms bonded to it
+  std::size_t atomCount = 0;
+  for (const auto& g : coordinates) {
+    for (const int number : spec_atoms(g.spec)) atomCount = std::max(atomCount, index(number) + 1);
+  }
+  std::vector<std::vector<std::size_t>> hangingOn(atomCount);  // atom -> first atoms bonded to it
   for (const auto& g : coordinates) {
     hangingOn[index(g.spec.atom_b)].push_back(index(g.spec.atom_a));
   }
+  // An atom hangs on another once however many coordinates join them.
+  for (auto& hanging : hangingOn) {
+    std::sort(hanging.begin(), hanging.end());
+    hanging.erase(std::unique(hanging.begin(), hanging.end()), hanging.end());
+  }
   std::vector<Placement> moves(n);
-  std::map<std::size_t, std::vector<std::size_t>> carriedBy;  // atom -> coordinates moving it
+  std::vector<std::vector<std::size_t>> carriedBy(atomCount);  // atom -> coordinates moving it
+  std::vector<std::size_t> seenBy(atomCount, n);  // the coordinate whose walk last reached it
+  std::size_t work = 0;
   for (std::size_t e = 0; e < n; ++e) {
     const auto anchors = anchors_of(coordinates[e]);
     auto& carried = moves[e].carried;
     moves[e].coordinate = e;
     carried.assign(1, index(coordinates[e].spec.atom_a));
-    std::set<std::size_t> seen(carried.begin(), carried.end());
+    seenBy[carried.front()] = e;
     for (std::size_t k = 0; k < carried.size(); ++k) {
-      const auto found = hangingOn.find(carried[k]);
-      if (found == hangingOn.end()) continue;
-      for (const std::size_t a : found->second) {
-        if (!contains(anchors, a) && seen.insert(a).second) carried.push_back(a);
+      const auto& hanging = hangingOn[carried[k]];
+      work += 1 + hanging.size();
+      if (work > kPreviewMoveLimit) {
+        throw RequestError("The preview trajectory would move or look at atoms more than " +
+                           std::to_string(kPreviewMoveLimit) +
+                           " times a frame, the limit: each coordinate moves every atom hanging "
+                           "on its first atom; use fewer coordinates or no preview");
+      }
+      for (const std::size_t a : hanging) {
+        if (seenBy[a] == e || contains(anchors, a)) continue;
+        seenBy[a] = e;
+        carried.push_back(a);
       }
     }
     for (const std::size_t atom : carried) carriedBy[atom].push_back(e);
   }
-  // Coordinates waiting on each one, and how many each still waits on.
+  // What each coordinate waits on: the atoms among its anchors that other coordinates carry
+  // (each settled once all of those are set) and the coordinate written last before it for its
+  // first atom. Waiting on an atom rather than on each coordinate carrying it keeps the
+  // waits as many as the anchors.
+  std::vector<std::vector<std::size_t>> waitingOnAtom(atomCount);
+  std::vector<std::size_t> unsettled(atomCount, 0);
+  for (std::size_t atom = 0; atom < atomCount; ++atom) unsettled[atom] = carriedBy[atom].size();
   std::vector<std::vector<std::size_t>> waitingOn(n);
   std::vector<std::size_t> waits(n, 0);
-  std::map<int, std::size_t> lastPlacing;  // first atom -> latest coordinate written for it
+  std::vector<std::size_t> lastPlacing(atomCount, n);  // first atom -> latest coordinate for it
   for (std::size_t e = 0; e < n; ++e) {
-    std::set<std::size_t> before;
+    // A coordinate never carries its own anchors, so each of these waits is on others.
     for (const std::size_t anchor : anchors_of(coordinates[e])) {
-      const auto found = carriedBy.find(anchor);
-      if (found == carriedBy.end()) continue;
-      for (const std::size_t g : found->second) {
-        if (g != e) before.insert(g);
-      }
+      if (carriedBy[anchor].empty()) continue;
+      waitingOnAtom[anchor].push_back(e);
+      ++waits[e];
     }
-    const auto previous = lastPlacing.find(coordinates[e].spec.atom_a);
-    if (previous != lastPlacing.end()) before.insert(previous->second);
-    lastPlacing[coordinates[e].spec.atom_a] = e;
-    for (const std::size_t g : before) waitingOn[g].push_back(e);
-    waits[e] = before.size();
+    std::size_t& previous = lastPlacing[index(coordinates[e].spec.atom_a)];
+    if (previous != n) {
+      waitingOn[previous].push_back(e);
+      ++waits[e];
+    }
+    previous = e;
   }
   // The lowest-numbered coordinate that waits on nothing left goes next; in a ring of waits
   // the lowest-numbered one left breaks it.
@@ -119,6 +146,9 @@ std::vector<Placement> preview_plan(const std::vector<ResolvedCoordinate>& coord
     if (waits[e] == 0) ready.push(e);
   }
   std::vector<bool> done(n, false);
+  const auto wait_less = [&](std::size_t e) {
+    if (--waits[e] == 0 && !done[e]) ready.push(e);
+  };
   std::size_t lowest = 0;
   std::vector<Placement> order;
   order.reserve(n);
@@ -133,10 +163,12 @@ std::vector<Placement> preview_plan(const std::vector<ResolvedCoordinate>& coord
       next = lowest;
     }
     done[next] = true;
-    order.push_back(std::move(moves[next]));
-    for (const std::size_t e : waitingOn[next]) {
-      if (--waits[e] == 0 && !done[e]) ready.push(e);
+    for (const std::size_t e : waitingOn[next]) wait_less(e);
+    for (const std::size_t atom : moves[next].carried) {
+      if (--unsettled[atom] > 0) continue;
+      for (const std::size_t e : waitingOnAtom[atom]) wait_less(e);
     }
+    order.push_back(std::move(moves[next]));
   }
   return order;
 }
@@ -341,7 +373,11 @@ std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
 void check_preview_size(const std::vector<g16::log::Atom>& atoms,
                         const std::vector<ResolvedCoordinate>& coordinates, int steps) {
   const double size = preview_size(atoms, coordinates, steps);
-  if (!(size > kPreviewLimit)) return;
+  if (!(size > kPreviewLimit)) {
+    check_atoms(atoms, coordinates);
+    (void)preview_plan(coordinates);
+    return;
+  }
   std::string gigabytes;
   detail::append_fixed(gigabytes, size / 1e9, 1);
   throw RequestError("The preview trajectory would take about " + gigabytes + " GB (" +

@@ -26,7 +26,10 @@ VORM_EXPORT std::vector<double> preview_values(const std::vector<ResolvedCoordin
 /// coordinate is set after those that move its other atoms. So when no atom is the first
 /// atom of two coordinates and none waits on itself through the others (for bonds alone:
 /// no cycle), every coordinate ends at its value. A coordinate without an axis (two atoms
-/// on one spot) leaves its atom where it is.
+/// on one spot) leaves its atom where it is. Throws RequestError "The preview trajectory would
+/// move or look at atoms more than 10000000 times a frame, ..." when finding and moving the
+/// atoms each coordinate carries would take more than that (along a chain of bonds it grows
+/// as the square of the chain's length).
 VORM_EXPORT std::vector<g16::log::Atom> preview_frame(
     const std::vector<g16::log::Atom>& atoms, const std::vector<ResolvedCoordinate>& coordinates,
     const std::vector<double>& values);
@@ -38,7 +41,8 @@ VORM_EXPORT double preview_size(const std::vector<g16::log::Atom>& atoms,
 
 /// Throws std::runtime_error "The preview trajectory would take about X GB (N frames), more
 /// than the 1 GB limit; use fewer --steps or no preview" when preview_size passes 1e9 bytes:
-/// a longer preview is a mistyped step count.
+/// a longer preview is a mistyped step count; else preview_frame's message when its moves
+/// would carry too many atoms, or check_atom_numbers' for a coordinate outside `atoms`.
 VORM_EXPORT void check_preview_size(const std::vector<g16::log::Atom>& atoms,
                                     const std::vector<ResolvedCoordinate>& coordinates, int steps);
 

@@ -16,6 +16,7 @@
 #include "scan/scan_preview.hpp"
 #include "scan/structure.hpp"
 #include "tool/outputs.hpp"
+#include "tool/warning_lines.hpp"
 
 namespace kintrel {
 
@@ -239,8 +240,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
 
   // Warnings come once every check has passed, so that a refused run says only why.
-  for (const auto& warning : warnings) err << "kintrel: warning: " << warning << "\n";
-  err.flush();
+  print_warnings("kintrel", warnings, err);
   if (settings.show_table) {
     out << scan::format_table(gic.coordinates, primaryIndex, settings.steps, settings.form);
   }

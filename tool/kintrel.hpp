@@ -15,9 +15,9 @@ namespace kintrel {
 const Page& kintrel_page();
 
 /// Runs the tool on the arguments after the program name, writing the usage text, the
-/// table and the block to `out` and warnings ("kintrel: warning: ...", before the table) to
-/// `err`. Returns the exit status for runs that end normally (1 only for an empty argument
-/// list); every failure is thrown, with its message.
+/// table and the block to `out` and warnings ("kintrel: warning: ...", before the table; past
+/// the first 20 only counted) to `err`. Returns the exit status for runs that end normally (1 only
+/// for an empty argument list); every failure is thrown, with its message.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kintrel

@@ -19,6 +19,7 @@
 #include "tool/profile_svg.hpp"
 #include "tool/profile_table.hpp"
 #include "tool/profile_xyz.hpp"
+#include "tool/warning_lines.hpp"
 
 namespace kintrel::preview {
 
@@ -220,26 +221,28 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
   const std::size_t early = job.warnings.size();
   // Warnings come once every check has passed, so that a refused run says only why; those
-  // about the file itself first.
-  for (const auto& warning : structure.warnings) {
-    err << "kintrel-preview: warning: " << warning << "\n";
-  }
-  for (const auto& warning : job.warnings) err << "kintrel-preview: warning: " << warning << "\n";
+  // about the file itself first. Those about the request are shown before xtb runs; the count
+  // of any left out comes once, after the run's own, or before the message of a run that fails.
+  WarningLines warnings("kintrel-preview", err);
+  warnings.print(structure.warnings);
+  warnings.print(job.warnings);
   err.flush();
 
   runner::XtbScan result;
-  {
+  try {
     ProgressLine progress(err);
     if (controls.progress) {
       options.progress = [&progress](const runner::XtbProgress& p) { progress.show(p); };
     }
     options.interrupted = controls.interrupted;
     result = runner::run_xtb_scan(std::move(job), options);
+  } catch (...) {
+    warnings.finish();
+    throw;
   }
-  for (std::size_t i = early; i < result.warnings.size(); ++i) {
-    err << "kintrel-preview: warning: " << result.warnings[i] << "\n";
-  }
-  err.flush();
+  warnings.print(std::vector<std::string>(
+      result.warnings.begin() + static_cast<std::ptrdiff_t>(early), result.warnings.end()));
+  warnings.finish();
 
   // The profile as kintrel-profile shows a finished scan.
   profile::Profile shown;

@@ -24,11 +24,11 @@ struct Controls {
 };
 
 /// Runs kintrel-preview on the arguments after the program name: the usage text or the table
-/// to `out`; warnings ("kintrel-preview: warning: ..."), the line naming the highest interior
-/// point and, with `controls.progress`, a progress line rewritten in place to `err`. Returns
-/// the exit status of a run that ends normally (1 only for an empty argument list); every
-/// failure is thrown with its message, before anything is written where it can be known in
-/// advance. An interrupted run throws vorm::runner::Interrupted.
+/// to `out`; warnings ("kintrel-preview: warning: ...", past the first 20 only counted), the line
+/// naming the highest interior point and, with `controls.progress`, a progress line rewritten in
+/// place to `err`. Returns the exit status of a run that ends normally (1 only for an empty
+/// argument list); every failure is thrown with its message, before anything is written where it
+/// can be known in advance. An interrupted run throws vorm::runner::Interrupted.
 int run_preview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const Controls& controls = {});
 

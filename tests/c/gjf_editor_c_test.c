@@ -748,6 +748,7 @@ static void check_add_gic_scan(void) {
     static const char* const at_target[] = {"1-2=0.96"};
     static const char* const fine[] = {"1-2=1.2"};
     static const char* const angle[] = {"1-2-3"};
+    static const char* const twice[] = {"1-2=1.2", "2-1"};
     struct Refusal {
       const char* const* specs;
       int count;
@@ -761,6 +762,7 @@ static void check_add_gic_scan(void) {
         {fine, 1, 10, 0, "primary out of range"},
         {one_to_one, 1, 10, 1, "Invalid scan spec: 1-1 (atoms must be positive and different)"},
         {angle, 1, 10, 1, "Angle and dihedral specifications need a target: 1-2-3"},
+        {twice, 2, 10, 1, "Coordinate 1-2 is given twice"},
         {one_to_three, 1, 10, 1, "Atom index out of range: 1-3 (the structure has 2 atoms)"},
         {at_target, 1, 10, 1, "Primary bond (atoms 1-2) already at target length 0.96"},
     };

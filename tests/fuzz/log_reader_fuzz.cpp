@@ -2,7 +2,14 @@
 // of its documented messages; what it reads is consistent: every geometry has one position
 // per atom of its job, all finite, no negative scan point, geometry lines in printed order;
 // the profile points name geometries of their job; and the text cut off anywhere
-// still reads (or is no output at all when the cut comes before its first line).
+// still reads (or is no output at all when the cut comes before its first line). The same
+// text as a file (in memory, no disk) goes through the block-wise file reader, which must
+// read what the text reader reads whenever the text is text (no NUL byte, lines under the
+// 1 MiB block); seeds over a megabyte exercise the block edges (-max_len, see README.md).
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,12 +69,66 @@ void checkJob(const g16log::LogJob& job) {
   }
 }
 
+/// Whether the file reader must read `text` as the text reader does: no NUL byte, nothing
+/// its first block refuses, and no line as long as a block.
+bool readsAlike(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end - start >= (std::size_t{1} << 20) - 1) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void checkFileRead(std::string_view text, const g16log::LogData* whole) {
+  const int fd = memfd_create("log-input", MFD_CLOEXEC);
+  if (fd < 0) vorm_fuzz::finding("memfd_create failed");
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) vorm_fuzz::finding("write to the memory file failed");
+    done += static_cast<std::size_t>(n);
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  g16log::LogData data;
+  bool read = true;
+  try {
+    data = g16log::parse_log_file(path);
+  } catch (const std::exception& e) {
+    const std::string message = e.what();
+    read = false;
+    if (message != "Not Gaussian output" && !startsWith(message, "Malformed geometry at line ") &&
+        !startsWith(message, "Not a text file: ")) {
+      vorm_fuzz::finding("undocumented message from the file reader", message);
+    }
+  }
+  close(fd);
+  if (read) {
+    for (const g16log::LogJob& job : data.jobs) checkJob(job);
+  }
+  // Control bytes may make the first block refuse what the text reader reads.
+  if (!readsAlike(text) || (!read && whole != nullptr)) return;
+  if (read != (whole != nullptr))
+    vorm_fuzz::finding("the file reader read what the text reader refused");
+  if (!read) return;
+  if (data.jobs.size() != whole->jobs.size())
+    vorm_fuzz::finding("the file reader found other jobs");
+  for (std::size_t j = 0; j < data.jobs.size(); ++j) {
+    if (data.jobs[j].frames.size() != whole->jobs[j].frames.size()) {
+      vorm_fuzz::finding("the file reader found other geometries");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   g16log::LogData whole;
-  if (!read(text, whole)) return 0;
+  const bool readWhole = read(text, whole);
+  checkFileRead(text, readWhole ? &whole : nullptr);
+  if (!readWhole) return 0;
   for (const g16log::LogJob& job : whole.jobs) checkJob(job);
   if (const auto chosen = g16log::profile_job(whole); chosen && *chosen >= whole.jobs.size()) {
     vorm_fuzz::finding("profile_job past the jobs");

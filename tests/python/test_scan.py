@@ -22,8 +22,8 @@ SCANS = [
      ["--gic-form", "Angstrom"]),
     ("sn2_scan.log", ["2-1", "2-3=3.0"], {"frame": 4}, ["--frame", "4"]),
     ("sn2_scan.log", ["1-2-4=100"], {"steps": 5}, ["--steps", "5"]),
-    # A warning: both coordinates are the same bond.
-    ("four_atoms.xyz", ["1-2=1.0", "2-1"], {}, []),
+    # A warning: the follower barely moves.
+    ("four_atoms.xyz", ["1-2=1.4", "3-4=3.47"], {}, []),
 ]
 
 
@@ -223,6 +223,8 @@ REFUSED = [
     (["1-2"], {"frame": 3}, ["--frame", "3"],
      ("frame 3 out of range: {path} has 1 frame", "--frame 3 out of range: {path} has 1 frame")),
     (["1-2-3"], {}, [], "Angle and dihedral specifications need a target: 1-2-3"),
+    (["1-2=1.0", "2-1"], {}, [], "Coordinate 1-2 is given twice"),
+    (["1-2-3-4=60", "4-3-2-1=-60"], {}, [], "Coordinate 1-2-3-4 is given twice"),
 ]
 
 
@@ -266,6 +268,7 @@ def test_add_gic_scan_refused_leaves_the_job_as_it_was():
     for specs, message in [
         (["4-99"], "Atom index out of range: 4-99 (the structure has 67 atoms)"),
         ([], "No scan bonds provided"),
+        (["4-58", "59-20", "58-4=1.2"], "Coordinate 4-58 is given twice"),
     ]:
         with pytest.raises(vorm.Error) as raised:
             job.add_gic_scan(specs)

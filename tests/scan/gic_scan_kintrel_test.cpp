@@ -15,6 +15,7 @@
 #include "g16/gjf/gjf_parser.hpp"
 #include "scan/gic_job.hpp"
 #include "scan/gic_scan.hpp"
+#include "scan/request_error.hpp"
 #include "scan/scan_preview.hpp"
 #include "scan/structure.hpp"
 #include "support/test_support.hpp"
@@ -237,6 +238,56 @@ TEST(GicScanRequest, SpecificationsFailAtTheFirstBadOne) {
       },
       ThrowsMessage<std::runtime_error>(
           StrEq("Invalid scan spec: 3-3 (atoms must be positive and different)")));
+}
+
+// One coordinate given twice, however written, is refused at its second mention, naming it as
+// first written; the argument at fault is the list of specifications.
+TEST(GicScanRequest, ACoordinateGivenTwiceIsRefused) {
+  struct Case {
+    std::vector<std::string> specs;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"1-2", "1-2"}, "Coordinate 1-2 is given twice"},
+      {{"1-2", "2-1"}, "Coordinate 1-2 is given twice"},
+      {{"2-1=1.5", "1-2=1.4"}, "Coordinate 2-1 is given twice"},
+      {{"3-4", "1-2=1.4", "4-3=1.0"}, "Coordinate 3-4 is given twice"},
+      {{"1-2-3=100", "1-2-3=100"}, "Coordinate 1-2-3 is given twice"},
+      {{"1-2-3=100", "3-2-1=110"}, "Coordinate 1-2-3 is given twice"},
+      {{"1-2-3-4=60", "1-2-3-4=-60"}, "Coordinate 1-2-3-4 is given twice"},
+      {{"4-3-2-1=60", "1-2-3-4=60"}, "Coordinate 4-3-2-1 is given twice"},
+      {{"12-3", "1-23", "3-12"}, "Coordinate 12-3 is given twice"},
+      // The first fault as written comes first: a repeat before a bad specification, and a
+      // bad one before the repeat.
+      {{"1-2", "2-1", "1-1"}, "Coordinate 1-2 is given twice"},
+      {{"1-2", "1-1", "2-1"}, "Invalid scan spec: 1-1 (atoms must be positive and different)"},
+      {{"1-2", "2-1=x"}, "Invalid target length in spec '2-1=x'; expected format: 4-58=1.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_THAT([&] { (void)scan::parse_scan_specs(c.specs); },
+                ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+  }
+  try {
+    (void)scan::parse_scan_specs({"1-2", "2-1"});
+    ADD_FAILURE() << "no error";
+  } catch (const scan::RequestError& e) {
+    EXPECT_EQ(e.argument(), "specs");
+  }
+  // Other kinds, or the same atoms in another order, are other coordinates.
+  for (const std::vector<std::string>& distinct :
+       {std::vector<std::string>{"1-2", "1-2-3=100", "1-2-3-4=60"},
+        std::vector<std::string>{"1-2-3=100", "2-1-3=100", "1-3-2=100"},
+        std::vector<std::string>{"1-2-3-4=60", "1-3-2-4=60", "2-1-4-3=60", "2-1-3-4=60"}}) {
+    SCOPED_TRACE(distinct.front());
+    EXPECT_EQ(scan::parse_scan_specs(distinct).size(), distinct.size());
+  }
+  // Specifications built in code are refused by the plan, before any atom is looked at.
+  const std::vector<scan::ScanSpec> built = {{1, 2, 1.4}, {2, 1, std::nullopt}};
+  EXPECT_THAT([&] { scan::check_distinct_coordinates(built); },
+              ThrowsMessage<scan::RequestError>(StrEq("Coordinate 1-2 is given twice")));
+  EXPECT_THAT([&] { (void)scan::make_gic_scan({}, built, 10, 0); },
+              ThrowsMessage<scan::RequestError>(StrEq("Coordinate 1-2 is given twice")));
 }
 
 TEST(GicScanRows, GiveTheTableColumnsAsValues) {

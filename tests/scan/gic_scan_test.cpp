@@ -522,19 +522,16 @@ TEST(ScanWarnings, NamesWhatLooksWrongInOrder) {
                 "100.0; it will barely move",
                 "follower dihedral 8-5-6-7 changes by -0.5 degrees, less than 1% of its current "
                 "value 100.0; it will barely move",
-                "coordinates 1 (1-2) and 2 (2-1) name the same bond",
-                "coordinates 3 (3-4) and 7 (3-4) name the same bond",
-                "coordinates 5 (7-6-5-8) and 6 (8-5-6-7) name the same dihedral",
             }));
-  // The primary may move as little as it likes; 1-2 and 2-1 as angle and bond differ.
+  // The primary may move as little as it likes.
   EXPECT_EQ(scan::scan_warnings({bond(3, 4, 1.0, 1.001, "R", true)}, 0),
             std::vector<std::string>{});
+  // The same coordinate twice is refused by make_gic_scan; the warnings have nothing to add.
   EXPECT_EQ(
       scan::scan_warnings({bond(1, 2, 1.0, 1.52, "R", true), turn({1, 2, 3}, 90.0, 120.0, "A"),
                            turn({3, 2, 1}, 90.0, 60.0, "A")},
-                          0)
-          .back(),
-      "coordinates 2 (1-2-3) and 3 (3-2-1) name the same angle");
+                          0),
+      std::vector<std::string>{});
 }
 
 const std::vector<g16log::Atom> kAtoms = {

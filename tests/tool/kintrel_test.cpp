@@ -350,7 +350,7 @@ const FailureCase kFailures[] = {
     {{"mol.xyz", "1-2", "4-5"}, "Atom index out of range: 4-5 (the structure has 4 atoms)"},
     {{"mol.xyz", "9-1", "2-3"}, "Atom index out of range: 9-1 (the structure has 4 atoms)"},
     {{"mol.xyz", "1-2=2.5"}, "Primary bond (atoms 1-2) already at target length 2.5"},
-    {{"mol.xyz", "1-2=1.4", "2-1=2.5000003"},
+    {{"mol.xyz", "3-4=1.4", "2-1=2.5000003"},
      "Follower bond (atoms 2-1) already at target length 2.5"},
     {{"mol.xyz", "1-2", "--steps"}, "Missing value for option --steps"},
     {{"mol.xyz", "1-2", "--primary"}, "Missing value for option --primary"},
@@ -409,6 +409,38 @@ const FailureCase kFailures[] = {
     // The value is taken before any option is looked for in it.
     {{"mol.xyz", "1-2", "--steps", "-h"}, "Invalid value for --steps: '-h' (expected an integer)"},
 };
+
+// The same coordinate twice, however written and whatever its targets, is refused before the
+// structure is read (the file here does not exist), with nothing printed or written.
+TEST(KintrelFailure, ACoordinateGivenTwiceIsRefused) {
+  struct Case {
+    std::vector<std::string> specs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"1-2", "1-2"}, "Coordinate 1-2 is given twice"},
+      {{"1-2=1.4", "2-1"}, "Coordinate 1-2 is given twice"},
+      {{"2-1", "3-4", "1-2=1.4"}, "Coordinate 2-1 is given twice"},
+      {{"1-2-3=100", "3-2-1=100"}, "Coordinate 1-2-3 is given twice"},
+      {{"3-2-1=100", "1-2-3=120"}, "Coordinate 3-2-1 is given twice"},
+      {{"1-2-3-4=60", "4-3-2-1=60"}, "Coordinate 1-2-3-4 is given twice"},
+      {{"1-2-3-4=60", "1-2-3-4=-60"}, "Coordinate 1-2-3-4 is given twice"},
+  };
+  Workspace ws;
+  for (const Case& c : cases) {
+    for (const std::string structure : {"mol.xyz", "missing.xyz"}) {
+      std::vector<std::string> args = {structure, "--snippet-out", "gic.txt", "--debug-xyz",
+                                       "path.xyz"};
+      args.insert(args.end(), c.specs.begin(), c.specs.end());
+      SCOPED_TRACE(structure + " " + c.specs.back());
+      const auto r = ws.run(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "kintrel: " + c.message + "\n");
+    }
+  }
+  EXPECT_EQ(ws.files(), std::vector<std::string>{"mol.xyz"});
+}
 
 TEST(KintrelFailure, EveryCheckEndsWithItsMessageAndStatusOne) {
   Workspace ws;
@@ -486,9 +518,6 @@ TEST(KintrelWarnings, AreOneLineEachAndLeaveTheRunAlone) {
       {{"1-2=1.4", "2-1-3=90.5"},
        "kintrel: warning: follower angle 2-1-3 changes by 0.5 degrees, less than 1% of its "
        "current value 90.0; it will barely move\n"},
-      {{"1-2=1.4", "2-1=1.5", "3-1-2=100", "2-1-3=95"},
-       "kintrel: warning: coordinates 1 (1-2) and 2 (2-1) name the same bond\n"
-       "kintrel: warning: coordinates 3 (3-1-2) and 4 (2-1-3) name the same angle\n"},
       // Nothing to say: 1% of the way or more, targets within the radii's range.
       {{"1-2=1.4", "3-4=3.46", "1-2-3=100", "2-1-3-4=-80"}, ""},
       {{"1-2=0.71", "3-4=4.08"}, ""},
@@ -554,7 +583,7 @@ TEST(KintrelWarnings, ComeBeforeTheTableAndTheBlock) {
 TEST(KintrelWarnings, AreNotWrittenWhenTheRunFails) {
   Workspace ws;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"mol.xyz", "1-2=0.5", "2-1=2.5"},
+       {std::vector<std::string>{"mol.xyz", "1-2=0.5", "1-3=1.8"},
         std::vector<std::string>{"mol.xyz", "1-2=0.5", "--gjf-out", "out.gjf"},
         std::vector<std::string>{"mol.xyz", "1-2=0.5", "2-1-3-4=100", "3-4=1.0"}}) {
     SCOPED_TRACE(args.back());
@@ -564,6 +593,37 @@ TEST(KintrelWarnings, AreNotWrittenWhenTheRunFails) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
   }
+}
+
+// Past 20 warnings the rest are counted on one line, so that a long list of coordinates does
+// not bury everything else the run says.
+TEST(KintrelWarnings, ShowTwentyAndCountTheRest) {
+  TempDir dir;
+  // Atoms 1.6 A apart in a row; each bond aimed at 0.5 A is below half its radii sum.
+  std::string chain = "26\nchain\n";
+  for (int i = 0; i < 26; ++i) chain += "C " + std::to_string(1.6 * i) + " 0 0\n";
+  writeFile(dir.file("chain.xyz"), chain);
+  std::vector<std::string> args = {"chain.xyz"};
+  std::string expected;
+  for (int i = 1; i <= 25; ++i) {
+    const std::string bond = std::to_string(i) + "-" + std::to_string(i + 1);
+    args.push_back(bond + "=0.5");
+    if (i <= 20) {
+      expected += "kintrel: warning: bond " + bond +
+                  " has the target 0.5 Angstrom, below half the sum of its covalent radii (1.52 "
+                  "Angstrom)\n";
+    }
+  }
+  const auto many = runKintrel(args, dir.path().string());
+  EXPECT_EQ(many.status, 0);
+  EXPECT_EQ(many.err, expected + "kintrel: warning: ... and 5 more warnings\n");
+  EXPECT_EQ(count(many.out, "(Frozen)"), 24u);
+  // Twenty are all shown; one more is counted as one.
+  args.resize(21);
+  EXPECT_EQ(runKintrel(args, dir.path().string()).err, expected);
+  args.push_back("21-22=0.5");
+  EXPECT_EQ(runKintrel(args, dir.path().string()).err,
+            expected + "kintrel: warning: ... and 1 more warning\n");
 }
 
 TEST(KintrelOutput, SnippetReceivesExactlyTheBlock) {

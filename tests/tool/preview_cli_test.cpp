@@ -150,6 +150,7 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
       {{"h2.xyz", "1-2=1.0", "--steps", "0"}, "--steps must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--primary", "2"}, "--primary out of range"},
       {{"h2.xyz", "1-2-3"}, "Angle and dihedral specifications need a target: 1-2-3"},
+      {{"h2.xyz", "1-2=1.0", "2-1=0.9"}, "Coordinate 1-2 is given twice"},
       {{"h2.xyz", "1-2=1.0", "--method", "gfn0"},
        "Invalid value for --method: 'gfn0' (expected gfn2, gfn1 or gfnff)"},
       {{"h2.xyz", "1-2=1.0", "--charge", "x"},
@@ -291,6 +292,37 @@ TEST_F(Preview, WarnsAboutThePathAndMarksPointsThatDidNotConverge) {
             "Angstrom from its target 0.870\n"
             "kintrel-preview: no interior energy maximum along the scan\n");
   EXPECT_TRUE(left().empty());
+}
+
+// Twenty warnings are shown and the rest counted, even when xtb then fails: the count comes
+// before the failure's message.
+TEST_F(Preview, ShowsTwentyWarningsAndCountsTheRest) {
+  // 26 hydrogen atoms 1.6 A apart, each bond aimed at 0.3 A, below half its radii sum (0.62).
+  std::string chain = "26\nchain\n";
+  std::vector<std::string> args = {"chain.xyz"};
+  for (int i = 0; i < 26; ++i) chain += "H " + std::to_string(1.6 * i) + " 0 0\n";
+  for (int i = 1; i <= 25; ++i)
+    args.push_back(std::to_string(i) + "-" + std::to_string(i + 1) + "=0.3");
+  writeFile(work_.file("chain.xyz"), chain);
+  args.insert(args.end(), {"--xtb", fake("", "", 1)});
+  const auto result = run(args);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  // A warning for each bond, then the one about the charge the structure does not give: the
+  // first twenty bonds are shown, the last five and the charge counted.
+  std::string expected;
+  for (int i = 1; i <= 20; ++i) {
+    expected += "kintrel-preview: warning: bond " + std::to_string(i) + "-" +
+                std::to_string(i + 1) +
+                " has the target 0.3 Angstrom, below half the sum of its covalent radii (0.62 "
+                "Angstrom)\n";
+  }
+  expected += "kintrel-preview: warning: ... and 6 more warnings\n";
+  EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+  EXPECT_EQ(result.err.rfind("kintrel-preview: xtb failed", expected.size()), expected.size())
+      << result.err;
+  EXPECT_EQ(count(result.err, "\n"), 22u) << result.err;
+  for (const std::string& name : left()) fs::remove_all(temp_.file(name));
 }
 
 // A progress line on a terminal only, rewritten in place and wiped before anything else.

@@ -1,0 +1,94 @@
+// kintrel-profile on an arbitrary file, as the program runs it: the text is a file (in
+// memory, no disk) read as a Gaussian output or an XYZ trajectory, whichever it is, with a
+// set of options the input's last byte picks. Whatever the text, the run ends with a table,
+// or fails with one line and nothing on standard output; the files it writes for --svg,
+// --xyz, --csv and --ts-guess exist only after a successful run.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_support.hpp"
+#include "tool/options.hpp"
+#include "tool/profile_cli.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The options of one run; the files they name live in `folder`.
+std::vector<std::string> options(std::uint8_t pick, const std::string& folder) {
+  switch (pick % 6) {
+    case 0:
+      return {};
+    case 1:
+      return {"1-2", "--relative", "min"};
+    case 2:
+      return {"2-1-3", "--job", "2"};
+    case 3:
+      return {"1-2-3-4", "--csv", folder + "/p.csv", "--xyz", folder + "/p.xyz"};
+    case 4:
+      return {"--svg", folder + "/p.svg"};
+    default:
+      return {"1-2", "3-1", "--ts-guess", folder + "/ts.gjf"};
+  }
+}
+
+const std::string& folder() {
+  static const std::string path = [] {
+    std::string pattern = (fs::temp_directory_path() / "vorm-fuzz-profile-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) vorm_fuzz::finding("no scratch folder");
+    return pattern;
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A memory file is a regular file, as the program insists, without a disk write per run.
+  const int fd = memfd_create("profile-input", MFD_CLOEXEC);
+  if (fd < 0) vorm_fuzz::finding("memfd_create failed");
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) vorm_fuzz::finding("write to the memory file failed");
+    done += static_cast<std::size_t>(n);
+  }
+  std::vector<std::string> args = {"/proc/self/fd/" + std::to_string(fd)};
+  for (std::string& option : options(size > 0 ? data[size - 1] : 0, folder())) {
+    args.push_back(std::move(option));
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  bool failed = false;
+  try {
+    if (kintrel::profile::run_profile(args, out, err) != 0) {
+      vorm_fuzz::finding("a run with arguments that returned a failure");
+    }
+  } catch (const std::exception& e) {
+    // As the program's main says it.
+    failed = true;
+    const std::string message = kintrel::error_line(e);
+    if (message.empty() || message.find('\n') != std::string::npos) {
+      vorm_fuzz::finding("a failure that is not one line", message);
+    }
+  }
+  close(fd);
+
+  if (failed) {
+    if (!out.str().empty()) vorm_fuzz::finding("a failed run printed a table", out.str());
+    for (const auto& entry : fs::directory_iterator(folder())) {
+      vorm_fuzz::finding("a failed run left a file", entry.path().string());
+    }
+  }
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder())) fs::remove(entry.path(), ignored);
+  return 0;
+}
