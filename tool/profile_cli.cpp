@@ -22,6 +22,7 @@
 #include "tool/profile_svg.hpp"
 #include "tool/profile_table.hpp"
 #include "tool/profile_xyz.hpp"
+#include "tool/warning_lines.hpp"
 #include "xyz/xyz_frame_model.hpp"
 #include "xyz/xyz_reader.hpp"
 
@@ -158,10 +159,6 @@ std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::strin
   return std::move(result.frames);
 }
 
-void print_warnings(const std::vector<std::string>& warnings, std::ostream& err) {
-  for (const auto& warning : warnings) err << "kintrel-profile: warning: " << warning << "\n";
-}
-
 /// The profile of an XYZ trajectory: every frame a point.
 int run_trajectory(const Settings& settings, const std::string& path,
                    const std::vector<std::string>& specs,
@@ -200,7 +197,7 @@ int run_trajectory(const Settings& settings, const std::string& path,
   if (!settings.csv_path.empty()) files.prepare(settings.csv_path, format_csv(profile));
   if (!settings.svg_path.empty()) files.prepare(settings.svg_path, build_svg(profile, tsPoint));
   if (!settings.xyz_path.empty()) files.prepare(settings.xyz_path, build_xyz(models, profile));
-  print_warnings(energy_warnings(profile.points), err);
+  kintrel::print_warnings("kintrel-profile", energy_warnings(profile.points), err);
   out << format_table(profile);
   out.flush();
   if (!out) fail("Cannot write to standard output");
@@ -288,7 +285,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!profile.warning.empty()) warnings.push_back(profile.warning);
   for (std::string& warning : energy_warnings(profile.points)) warnings.push_back(warning);
   for (std::string& warning : tsWarnings) warnings.push_back(std::move(warning));
-  print_warnings(warnings, err);
+  kintrel::print_warnings("kintrel-profile", warnings, err);
   out << format_table(profile);
   out.flush();
   if (!out) fail("Cannot write to standard output");

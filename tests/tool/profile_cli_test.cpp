@@ -335,6 +335,25 @@ TEST(KintrelProfile, FilesAgreeWithTheTableOnAPointWithoutAUsableEnergy) {
             "    2  0.800               -                  -  -\n"
             "    3  0.900               -                  -  -\n"
             "    4  1.000     -1.20000000               0.00  -\n");
+  // A trajectory that lost its energies: the first 20 points named, the rest counted, as
+  // kintrel shows its warnings.
+  std::string lost;
+  for (int i = 0; i < 23; ++i) {
+    lost += "2\nE=" + std::string(i == 0 ? "-1.1" : "nan") + "\nH 0 0 0\nH 0 0 0.7\n";
+  }
+  writeFile(dir.file("lost.xyz"), lost);
+  const auto many = runProfile({"lost.xyz"}, dir.path().string());
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(count(many.err, "\n"), 21u) << many.err;
+  EXPECT_EQ(
+      many.err.rfind("kintrel-profile: warning: point 2 has no finite energy (nan); it is left "
+                     "out of the relative energies\n",
+                     0),
+      0u);
+  EXPECT_EQ(count(many.err, "point 21 has no finite energy (nan)"), 1u);
+  EXPECT_EQ(count(many.err, "point 22 "), 0u);
+  EXPECT_EQ(many.err.substr(many.err.rfind("kintrel-profile:")),
+            "kintrel-profile: warning: ... and 2 more warnings\n");
 }
 
 TEST(KintrelProfile, WarnsOfAJobThatDidNotEndNormally) {
