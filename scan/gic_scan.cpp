@@ -19,6 +19,10 @@ namespace {
   throw RequestError(message, argument);
 }
 
+/// Atoms closer than this many Angstrom stand on one spot: far closer than any two nuclei
+/// of a structure that a calculation could start from.
+constexpr double kOnTopOfEachOther = 0.01;
+
 /// A coordinate that would move by less than this many Angstrom or degrees, or block units,
 /// would print a zero change (and a zero divisor in the frozen constraints) with six
 /// decimals, so it counts as already there. A bond in bohr prints larger than in Angstrom;
@@ -260,6 +264,15 @@ std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bo
     const auto& c = bonds[i];
     const CoordinateKind kind = c.spec.kind;
     const std::string label = kind_name(kind) + std::string(" ") + spec_label(c.spec);
+    // Two nuclei in one place: no calculation runs there, and the bond has no direction for
+    // the preview (or anything else) to move its atoms along.
+    if (kind == CoordinateKind::kBondLength && c.current < kOnTopOfEachOther) {
+      warnings.push_back(label + " has the current length " + compact_double(c.current) +
+                         " Angstrom: atoms " + std::to_string(c.spec.atom_a) + " and " +
+                         std::to_string(c.spec.atom_b) +
+                         " lie on top of each other, and the bond has no direction to be "
+                         "scanned along");
+    }
     if (kind == CoordinateKind::kBondLength && std::isfinite(c.equilibrium)) {
       // Far outside these a "bond" is no bond any more, or two nuclei on top of each other:
       // most often a mistyped target or atom number.

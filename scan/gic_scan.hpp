@@ -103,8 +103,10 @@ VORM_EXPORT std::string gic_block(const std::vector<ResolvedCoordinate>& coordin
                                   int steps, GicForm form = GicForm::kConverted);
 
 /// What looks wrong but need not be (each one sentence, without prefix), coordinate by
-/// coordinate: a bond whose target is below half or above four times its covalent radii sum,
-/// a follower that changes by less than 1% of its current value.
+/// coordinate: a bond whose atoms lie less than 0.01 Angstrom apart ("bond 1-2 has the
+/// current length 0.0 Angstrom: atoms 1 and 2 lie on top of each other, and the bond has no
+/// direction to be scanned along"), a bond whose target is below half or above four times its
+/// covalent radii sum, a follower that changes by less than 1% of its current value.
 VORM_EXPORT std::vector<std::string> scan_warnings(
     const std::vector<ResolvedCoordinate>& coordinates, int primary);
 

@@ -236,6 +236,8 @@ Structure output_structure(const g16::log::LogData& data, const std::string& pat
   structure.source = StructureSource::kGaussianOutput;
   structure.job = job_from_output(chosen, at.frame);
   take_charge_multiplicity(structure);
+  const std::string cut = g16::log::compressed_stream_warning(data, path);
+  if (!cut.empty()) structure.warnings.push_back(cut);
   return structure;
 }
 

@@ -33,6 +33,11 @@ struct Structure {
   /// frame's comment line ("-1 1", "charge=-1 mult=1"); none where it gives none.
   std::optional<int> charge;
   std::optional<int> multiplicity;
+  /// What the file says that the structure alone does not, one line each, as a program warns
+  /// of it (without its prefix): a Gaussian output whose gzip data was cut short
+  /// (g16::log::compressed_stream_warning), so that its last geometry is the last one before
+  /// the cut.
+  std::vector<std::string> warnings;
 };
 
 /// The element of an atom label as Gaussian reads it: vorm::element_of_label.

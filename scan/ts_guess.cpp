@@ -1,5 +1,6 @@
 #include "scan/ts_guess.hpp"
 
+#include <cmath>  // for std::isfinite
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -18,9 +19,10 @@ namespace gjf = g16::gjf;
 }  // namespace
 
 std::optional<std::size_t> ts_guess_point(const std::vector<g16::log::ProfilePoint>& points) {
+  // A point without a finite energy is no neighbour either: it compares with nothing.
   std::vector<std::size_t> converged;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (points[i].converged) converged.push_back(i);
+    if (points[i].converged && std::isfinite(points[i].energy)) converged.push_back(i);
   }
   std::optional<std::size_t> best;
   for (std::size_t j = 1; j + 1 < converged.size(); ++j) {

@@ -18,8 +18,9 @@ namespace vorm::scan {
 
 /// The point a transition-state search starts from: the converged point of highest energy
 /// among those that are higher than the converged points on either side of them (so never
-/// the first or the last); the first of equal neighbours at the top. Nothing when no point
-/// is (nor for the steps of a dynamics trajectory, which are never converged).
+/// the first or the last); the first of equal neighbours at the top. Points without a
+/// finite energy are passed over, as if they were not there. Nothing when no point is (nor
+/// for the steps of a dynamics trajectory, which are never converged).
 VORM_EXPORT std::optional<std::size_t> ts_guess_point(
     const std::vector<g16::log::ProfilePoint>& points);
 

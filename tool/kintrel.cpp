@@ -201,6 +201,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
         scan::relaxed_scan_problems(structure.job->control.route_section);
     warnings.insert(warnings.begin(), problems.begin(), problems.end());
   }
+  // What is wrong with the file itself comes first: a cut-off output explains the rest.
+  warnings.insert(warnings.begin(), structure.warnings.begin(), structure.warnings.end());
   std::optional<gjf::GJFMultiEditor> gjfOut;
   if (!settings.gjf_out_path.empty()) {
     if (fromOutput) {

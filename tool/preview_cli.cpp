@@ -220,10 +220,11 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
       scan::read_structure(structurePath, settings.frame, settings.job);
   runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
   const std::size_t early = job.warnings.size();
-  // Warnings come once every check has passed, so that a refused run says only why. Those
-  // about the request are shown before xtb runs; the count of any left out comes once, after
-  // the run's own, or before the message of a run that fails.
+  // Warnings come once every check has passed, so that a refused run says only why; those
+  // about the file itself first. Those about the request are shown before xtb runs; the count
+  // of any left out comes once, after the run's own, or before the message of a run that fails.
   WarningLines warnings("kintrel-preview", err);
+  warnings.print(structure.warnings);
   warnings.print(job.warnings);
   err.flush();
 

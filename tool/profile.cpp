@@ -2,6 +2,7 @@
 
 #include <algorithm>  // for std::find, std::max_element, std::min
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/detail/number_text.hpp"
 #include "core/detail/text.hpp"
 #include "scan/gaussian_definition.hpp"
+#include "scan/ts_guess.hpp"
 
 namespace kintrel::profile {
 
@@ -23,6 +25,25 @@ using vorm::scan::ScanSpec;
 
 std::string plural(std::size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+/// An energy given in a comment line in a form the XYZ reader takes for no number: a word
+/// "E=" or "energy=" followed by "nan", "inf" or a number past the range of a double.
+std::optional<double> non_finite_energy(std::string_view comment) {
+  std::vector<std::string_view> words;
+  vorm::detail::split_words(comment, words);
+  for (const std::string_view word : words) {
+    for (const std::string_view key : {"E=", "energy="}) {
+      if (!vorm::detail::starts_with(word, key)) continue;
+      double value = 0.0;
+      bool range_error = false;
+      if (vorm::detail::parse_whole_double(word.substr(key.size()), value, range_error) &&
+          !std::isfinite(value)) {
+        return value;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 std::size_t highest_atom(const ScanSpec& spec) {
@@ -76,7 +97,8 @@ std::vector<Point> trajectory_points(const std::vector<vorm::xyz::XyzFrame>& fra
   points.reserve(frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const vorm::xyz::XyzFrame& frame = frames[i];
-    if (!frame.optInfo.hasData || !std::isfinite(frame.optInfo.energy)) {
+    const std::optional<double> unreadable = non_finite_energy(frame.comment);
+    if (!unreadable && (!frame.optInfo.hasData || !std::isfinite(frame.optInfo.energy))) {
       fail("No energy in frame " + std::to_string(i + 1) + " of " + path +
            " (an XYZ trajectory needs one in every comment line: E=..., energy=... or xtb's "
            "energy: ...)");
@@ -84,7 +106,7 @@ std::vector<Point> trajectory_points(const std::vector<vorm::xyz::XyzFrame>& fra
     Point point{};
     point.number = static_cast<int>(i + 1);
     point.frame = i;
-    point.energy = frame.optInfo.energy;
+    point.energy = unreadable ? *unreadable : frame.optInfo.energy;
     std::vector<std::string_view> words;
     vorm::detail::split_words(frame.comment, words);
     const bool yes = std::find(words.begin(), words.end(), "converged=yes") != words.end();
@@ -158,18 +180,50 @@ void measure(const std::vector<vorm::Frame>& frames, const std::vector<Column>& 
   }
 }
 
-std::vector<double> relative_energies(const std::vector<Point>& points, Reference reference) {
-  std::vector<double> relative;
-  if (points.empty()) return relative;
-  double base = points.front().energy;
-  if (reference == Reference::kLowest) {
-    for (const Point& point : points) base = std::min(base, point.energy);
+bool usable_energy(double energy) { return std::isfinite(energy) && energy != 0.0; }
+
+std::vector<std::string> energy_warnings(const std::vector<Point>& points) {
+  std::vector<std::string> warnings;
+  for (const Point& point : points) {
+    if (usable_energy(point.energy)) continue;
+    std::string what = "point " + std::to_string(point.number);
+    if (point.energy == 0.0) {
+      what += " has the energy 0, which no calculation gives";
+    } else {
+      std::string value;
+      vorm::detail::append_shortest(value, point.energy);
+      what += " has no finite energy (" + value + ")";
+    }
+    warnings.push_back(what + "; it is left out of the relative energies");
   }
+  return warnings;
+}
+
+std::vector<double> relative_energies(const std::vector<Point>& points, Reference reference) {
+  std::optional<double> base;
+  for (const Point& point : points) {
+    if (!usable_energy(point.energy)) continue;
+    if (!base) base = point.energy;
+    if (reference == Reference::kFirst) break;
+    base = std::min(*base, point.energy);
+  }
+  std::vector<double> relative;
   relative.reserve(points.size());
   for (const Point& point : points) {
-    relative.push_back((point.energy - base) * kHartreeInKcalPerMol);
+    relative.push_back(base && usable_energy(point.energy)
+                           ? (point.energy - *base) * kHartreeInKcalPerMol
+                           : std::numeric_limits<double>::quiet_NaN());
   }
   return relative;
+}
+
+std::optional<std::size_t> ts_guess(const std::vector<Point>& points) {
+  // The library passes over energies that are no number; an energy of 0 is made one here.
+  std::vector<g16log::ProfilePoint> compared(points.begin(), points.end());
+  for (g16log::ProfilePoint& point : compared) {
+    if (!usable_energy(point.energy)) point.energy = std::numeric_limits<double>::quiet_NaN();
+  }
+  return vorm::scan::ts_guess_point(compared);
 }
 
 double shown_value(const Column& column, double value, int decimals) {

@@ -69,8 +69,10 @@ std::vector<Point> select_points(const vorm::g16::log::LogJob& job);
 /// xtb's energy:): one per frame, numbered from 1, its `frame` the frame's index, converged
 /// as its comment line says ("converged=yes" or "converged=no", as build_xyz writes it);
 /// where it says nothing (xtb's, ASE's) the point is a trajectory_step, shown "-", and counts
-/// as converged for the TS guess. Throws "No energy in frame K of PATH (an XYZ trajectory needs one
-/// in every comment line: E=..., energy=... or xtb's energy: ...)".
+/// as converged for the TS guess. An energy that is no finite number ("E=nan", "E=inf", as
+/// the --xyz path writes it for such a point, or "E=1e999") is taken as it stands. Throws "No
+/// energy in frame K of PATH (an XYZ trajectory needs one in every comment line: E=...,
+/// energy=... or xtb's energy: ...)".
 std::vector<Point> trajectory_points(const std::vector<vorm::xyz::XyzFrame>& frames,
                                      const std::string& path);
 
@@ -105,8 +107,24 @@ void measure(const vorm::g16::log::LogJob& job, const std::vector<Column>& colum
 void measure(const std::vector<vorm::Frame>& frames, const std::vector<Column>& columns,
              std::vector<Point>& points);
 
-/// Energies in kcal/mol relative to the first point or to the lowest one.
+/// Whether a point's energy can be measured from and compared: a finite number other than 0.
+/// A damaged or edited file may give "nan", "inf" or a number past the range of a double
+/// (read as an infinity) for an energy, or 0, which no calculation gives; such a point stays
+/// in the profile, numbered as the file numbers it, without a relative energy.
+bool usable_energy(double energy);
+
+/// One warning line (without its prefix) for every point whose energy is not usable:
+/// "point 3 has no finite energy (nan); it is left out of the relative energies", "point 3
+/// has the energy 0, which no calculation gives; it is left out of the relative energies".
+std::vector<std::string> energy_warnings(const std::vector<Point>& points);
+
+/// Energies in kcal/mol relative to the first point or to the lowest one, of those with a
+/// usable energy; NaN for a point without one (and for every point when none has one).
 std::vector<double> relative_energies(const std::vector<Point>& points, Reference reference);
+
+/// The point a TS search starts from (vorm::scan::ts_guess_point), a point without a usable
+/// energy passed over.
+std::optional<std::size_t> ts_guess(const std::vector<Point>& points);
 
 /// A column's value as the table, the CSV file, the plot and the path show it with
 /// `decimals` digits: a dihedral in (-180, 180], one that would read "-180.000" a turn up.

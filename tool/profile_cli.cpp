@@ -22,6 +22,7 @@
 #include "tool/profile_svg.hpp"
 #include "tool/profile_table.hpp"
 #include "tool/profile_xyz.hpp"
+#include "tool/warning_lines.hpp"
 #include "xyz/xyz_frame_model.hpp"
 #include "xyz/xyz_reader.hpp"
 
@@ -161,7 +162,8 @@ std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::strin
 /// The profile of an XYZ trajectory: every frame a point.
 int run_trajectory(const Settings& settings, const std::string& path,
                    const std::vector<std::string>& specs,
-                   const std::vector<vorm::xyz::XyzFrame>& frames, std::ostream& out) {
+                   const std::vector<vorm::xyz::XyzFrame>& frames, std::ostream& out,
+                   std::ostream& err) {
   if (settings.job) fail("--job is for Gaussian outputs; " + path + " is an XYZ trajectory");
   if (!settings.ts_path.empty()) {
     fail("--ts-guess needs a Gaussian output; " + path + " is an XYZ trajectory");
@@ -189,13 +191,13 @@ int run_trajectory(const Settings& settings, const std::string& path,
   profile.columns = spec_columns(specs, elements, "trajectory");
   measure(models, profile.columns, profile.points);
   profile.relative = relative_energies(profile.points, settings.reference);
-  const std::optional<std::size_t> tsPoint = scan::ts_guess_point(
-      std::vector<vorm::g16::log::ProfilePoint>(profile.points.begin(), profile.points.end()));
+  const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
 
   OutputFiles files;
   if (!settings.csv_path.empty()) files.prepare(settings.csv_path, format_csv(profile));
   if (!settings.svg_path.empty()) files.prepare(settings.svg_path, build_svg(profile, tsPoint));
   if (!settings.xyz_path.empty()) files.prepare(settings.xyz_path, build_xyz(models, profile));
+  kintrel::print_warnings("kintrel-profile", energy_warnings(profile.points), err);
   out << format_table(profile);
   out.flush();
   if (!out) fail("Cannot write to standard output");
@@ -224,7 +226,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   for (const auto& spec : specs) (void)scan::parse_coordinate_spec(spec);
 
   if (const auto frames = read_trajectory(path)) {
-    return run_trajectory(settings, path, specs, *frames, out);
+    return run_trajectory(settings, path, specs, *frames, out, err);
   }
   const vorm::g16::log::LogData data = vorm::g16::log::parse_log_file(path);
   const std::size_t jobIndex = select_job(data, settings.job, path);
@@ -235,13 +237,15 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   profile.warning = termination_warning(logJob);
   profile.points = select_points(logJob);
   if (profile.points.empty()) {
-    fail("No geometry with an energy in job " + std::to_string(jobIndex + 1) + " of " + path);
+    // A cut gzip file explains the missing energies: the refusal says so, as no warning comes.
+    const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
+    fail("No geometry with an energy in job " + std::to_string(jobIndex + 1) + " of " + path +
+         (cut.empty() ? "" : "; " + cut));
   }
   profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
   measure(logJob, profile.columns, profile.points);
   profile.relative = relative_energies(profile.points, settings.reference);
-  const std::optional<std::size_t> tsPoint = scan::ts_guess_point(
-      std::vector<vorm::g16::log::ProfilePoint>(profile.points.begin(), profile.points.end()));
+  const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
 
   // Everything that can fail before writing does so here, so a failing run writes nothing.
   std::string tsText;
@@ -273,9 +277,15 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!settings.xyz_path.empty()) files.prepare(settings.xyz_path, build_xyz(logJob, profile));
   if (!settings.ts_path.empty()) files.prepare(settings.ts_path, tsText);
 
-  // Warnings about what the table shows, then about the TS guess, come before the table.
-  if (!profile.warning.empty()) err << "kintrel-profile: warning: " << profile.warning << "\n";
-  for (const auto& warning : tsWarnings) err << "kintrel-profile: warning: " << warning << "\n";
+  // Warnings about the file, about what the table shows, then about the TS guess, come before
+  // the table.
+  std::vector<std::string> warnings;
+  const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
+  if (!cut.empty()) warnings.push_back(cut);
+  if (!profile.warning.empty()) warnings.push_back(profile.warning);
+  for (std::string& warning : energy_warnings(profile.points)) warnings.push_back(warning);
+  for (std::string& warning : tsWarnings) warnings.push_back(std::move(warning));
+  kintrel::print_warnings("kintrel-profile", warnings, err);
   out << format_table(profile);
   out.flush();
   if (!out) fail("Cannot write to standard output");

@@ -258,6 +258,12 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
   } else {
     for (const Point& point : points) xs.push_back(static_cast<double>(point.number));
   }
+  // A point without a usable energy has no place on the energy axis; the x axis still spans
+  // every point, as the table does.
+  std::vector<std::size_t> drawn;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (usable_energy(points[i].energy)) drawn.push_back(i);
+  }
   double xMin = 0.0;
   double xMax = 1.0;
   double yMin = 0.0;
@@ -265,8 +271,13 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
   if (!points.empty()) {
     xMin = *std::min_element(xs.begin(), xs.end());
     xMax = *std::max_element(xs.begin(), xs.end());
-    yMin = *std::min_element(profile.relative.begin(), profile.relative.end());
-    yMax = *std::max_element(profile.relative.begin(), profile.relative.end());
+  }
+  if (!drawn.empty()) {
+    yMin = yMax = profile.relative[drawn.front()];
+    for (const std::size_t i : drawn) {
+      yMin = std::min(yMin, profile.relative[i]);
+      yMax = std::max(yMax, profile.relative[i]);
+    }
   }
   // Room above the highest point for the transition-state mark and its label.
   const Axis yAxis = spaced_axis(yMin, yMax + 0.1 * (yMax - yMin), Steps::kDecimal, kBottom - top,
@@ -353,16 +364,17 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
          yMiddle + ")\" " + kFont + ">Relative energy (kcal/mol)</text>\n";
 
   // The profile: a line through the points in order, then the points on top of it.
-  if (!points.empty()) {
+  if (!drawn.empty()) {
     svg +=
         "<polyline class=\"profile\" fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1.5\" "
         "points=\"";
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      svg += (i ? " " : "") + px(xPixel(xs[i])) + "," + px(yPixel(profile.relative[i]));
+    for (const std::size_t i : drawn) {
+      svg += (i != drawn.front() ? " " : "") + px(xPixel(xs[i])) + "," +
+             px(yPixel(profile.relative[i]));
     }
     svg += "\"/>\n";
   }
-  for (std::size_t i = 0; i < points.size(); ++i) {
+  for (const std::size_t i : drawn) {
     const Point& point = points[i];
     // A step of a trajectory is drawn as a finished point: it is no optimisation that failed.
     const bool open = !point.converged && !point.trajectory_step;
@@ -399,8 +411,8 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
   }
 
   // A legend for the marks that need one, between the title and the plot.
-  const bool anyUnconverged = std::any_of(points.begin(), points.end(), [](const Point& p) {
-    return !p.converged && !p.trajectory_step;
+  const bool anyUnconverged = std::any_of(drawn.begin(), drawn.end(), [&points](std::size_t i) {
+    return !points[i].converged && !points[i].trajectory_step;
   });
   if (anyUnconverged || tsGuess) {
     svg += "<g class=\"legend\" " + std::string(kFont) + " font-size=\"12\">\n";

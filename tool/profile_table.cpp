@@ -53,8 +53,9 @@ std::string format_table(const Profile& profile) {
     for (std::size_t c = 0; c < point.values.size(); ++c) {
       row.push_back(fixed(shown_value(profile.columns[c], point.values[c], 3), 3));
     }
-    row.push_back(fixed(point.energy, 8));
-    row.push_back(fixed(profile.relative[i], 2));
+    const bool usable = usable_energy(point.energy);
+    row.push_back(usable ? fixed(point.energy, 8) : "-");
+    row.push_back(usable ? fixed(profile.relative[i], 2) : "-");
     row.push_back(converged_text(point));
     rows.push_back(std::move(row));
   }
@@ -86,8 +87,9 @@ std::string format_csv(const Profile& profile) {
     for (std::size_t c = 0; c < point.values.size(); ++c) {
       csv += "," + fixed(shown_value(profile.columns[c], point.values[c], 6), 6);
     }
-    csv += "," + shortest(point.energy) + "," + fixed(profile.relative[i], 6) + "," +
-           converged_text(point) + "\n";
+    const std::string relative =
+        usable_energy(point.energy) ? fixed(profile.relative[i], 6) : std::string();
+    csv += "," + shortest(point.energy) + "," + relative + "," + converged_text(point) + "\n";
   }
   return csv;
 }

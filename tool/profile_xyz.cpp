@@ -1,7 +1,9 @@
 #include "tool/profile_xyz.hpp"
 
+#include <cmath>  // for std::isfinite
 #include <cstddef>
 
+#include "core/detail/number_text.hpp"
 #include "tool/profile_table.hpp"
 #include "xyz/xyz_frame_model.hpp"
 #include "xyz/xyz_writer.hpp"
@@ -16,7 +18,14 @@ std::string path_text(const Profile& profile, FrameOf frame_of) {
   std::string text;
   for (const Point& point : profile.points) {
     const vorm::xyz::XyzFrame xyzFrame = vorm::xyz::to_xyz_frame(frame_of(point));
-    std::string comment = vorm::xyz::frameComment(xyzFrame, false);
+    // The model leaves an energy that is no number off the line; the path says what it was.
+    std::string comment;
+    if (std::isfinite(point.energy)) {
+      comment = vorm::xyz::frameComment(xyzFrame, false);
+    } else {
+      comment = "E=";
+      vorm::detail::append_shortest(comment, point.energy);
+    }
     comment += " point=" + std::to_string(point.number);
     comment += " converged=" + converged_text(point);
     for (std::size_t c = 0; c < profile.columns.size() && c < point.values.size(); ++c) {

@@ -14,7 +14,8 @@ namespace kintrel::profile {
 /// The points as a multi-frame XYZ text. Each comment line holds the energy and the
 /// convergence values in the form the XYZ reader reads back ("E=-382.308116734 MaxF=..."),
 /// then "point=K converged=yes|no|-" (converged_text) and "NAME=value" for every
-/// column.
+/// column. A point whose energy is no finite number has it as printf writes it ("E=nan",
+/// "E=inf"), which the XYZ reader takes for no energy and trajectory_points reads back.
 std::string build_xyz(const vorm::g16::log::LogJob& job, const Profile& profile);
 
 /// The same for points whose `frame` is an index into `frames` (an XYZ trajectory, xtb's path).

@@ -5,7 +5,6 @@
 
 #include <algorithm>  // for std::count
 #include <cstddef>
-#include <cstring>  // for std::memchr
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,12 +146,13 @@ ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config) 
 }
 
 ParseResult parseString(std::string_view content, const ParserConfig& config) {
-  if (const void* nul = std::memchr(content.data(), '\0', content.size())) {
-    const auto at = static_cast<const char*>(nul) - content.data();
+  if (const std::size_t at = content.find('\0'); at != std::string_view::npos) {
     ParseResult result;
     result.errorMessage =
         "A NUL byte in line " +
-        std::to_string(std::count(content.begin(), content.begin() + at, '\n') + 1) +
+        std::to_string(
+            std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(at), '\n') +
+            1) +
         ": no XYZ text holds one";
     return result;
   }

@@ -88,6 +88,10 @@ FileText& FileText::operator=(FileText&& other) noexcept {
   unread_ = std::exchange(other.unread_, 0);
   sized_ = std::exchange(other.sized_, false);
   at_end_ = std::exchange(other.at_end_, false);
+  cut_short_ = std::exchange(other.cut_short_, false);
+  refuse_nul_ = std::exchange(other.refuse_nul_, false);
+  read_total_ = std::exchange(other.read_total_, 0);
+  nul_offset_ = std::exchange(other.nul_offset_, 0);
   failure_ = std::exchange(other.failure_, Failure::kNone);
   error_ = std::exchange(other.error_, std::error_code());
   return *this;
@@ -151,7 +155,8 @@ long FileText::read_some(char* into, std::size_t size) {
     if (n > 0) return n;
     int code = Z_OK;
     gzerror(gzip_.get(), &code);
-    // Z_BUF_ERROR: compressed data that stops early, a file cut off like any other.
+    // Z_BUF_ERROR: compressed data that stops early, read up to the cut like a file cut off,
+    // but told apart: a plain file cut off cannot be told from one that ends there.
     if (code == Z_DATA_ERROR) {
       fail(Failure::kInvalidCompressedData, EILSEQ);
       return -1;
@@ -160,6 +165,7 @@ long FileText::read_some(char* into, std::size_t size) {
       fail(Failure::kCannotRead, code == Z_ERRNO ? 0 : EIO);
       return -1;
     }
+    cut_short_ = code == Z_BUF_ERROR;
     return 0;
   }
   for (;;) {

@@ -46,7 +46,8 @@ class FileText {
   /// Opens the file; false when the path does not open, is a directory or is no regular
   /// file (failure() tells which). A FIFO is refused without waiting for a writer. With
   /// `inflate_gzip` a gzip-compressed file (told by its first two bytes) is read inflated, and
-  /// compressed data that stops early ends the file there; any other file comes as it is.
+  /// compressed data that stops early ends the file there (cut_short()); any other file comes
+  /// as it is.
   bool open(const std::string& path, bool inflate_gzip = false);
   /// The bytes held: from the first byte not dropped to the last byte read.
   std::string_view view() const { return std::string_view(data_.get() + begin_, end_ - begin_); }
@@ -63,6 +64,12 @@ class FileText {
   Failure failure() const { return failure_; }
   /// The system's reason for the failure (errno); empty when it gave none.
   std::error_code error() const { return error_; }
+  /// The file is gzip data whose compressed stream stops before its end: reading ended at
+  /// the cut, which no failure reports, so that the text before it can be used; a reader
+  /// says so with bytes_read().
+  bool cut_short() const { return cut_short_; }
+  /// Every byte the file has given so far (inflated ones for gzip data), dropped or not.
+  std::size_t bytes_read() const { return read_total_; }
   /// Why open() failed, as the readers say it: "Not a regular file: PATH" or "Cannot open
   /// file: PATH".
   std::string open_failure_message(const std::string& path) const;
@@ -95,6 +102,7 @@ class FileText {
   std::size_t unread_ = 0;  ///< bytes of a regular file not read yet, as its size says
   bool sized_ = false;      ///< a regular file whose size is known
   bool at_end_ = false;
+  bool cut_short_ = false;
   bool refuse_nul_ = false;
   std::size_t read_total_ = 0;  ///< bytes read from the file (inflated) so far
   std::size_t nul_offset_ = 0;

@@ -57,27 +57,43 @@ bool read_int(std::string_view word, int& out) {
   return true;
 }
 
-/// A whole word as a double, as strtod reads it in the C locale, also with the Fortran
-/// exponent letter 'D' that Gaussian prints ("-0.75002282127785D+02"). Forms Gaussian never
-/// writes make no number: a '+' or white space in front, hexadecimal; so does a value too
-/// large for a double or too small to be told from zero (a subnormal one is read).
-bool read_double(std::string_view word, double& out) {
+/// strtod's value of a whole word in one of the forms read_double reads, with whether it was
+/// out of range.
+bool read_number_word(std::string_view word, double& out, bool& range_error) {
+  range_error = false;
   if (detail::parse_plain_decimal(word, out)) return true;  // nearly every number
   if (word.empty() || word[0] == '+' || detail::is_space(word[0]) ||
       word.find_first_of("xX") != std::string_view::npos) {
     return false;
   }
+  return detail::parse_whole_double(word, out, range_error, true);
+}
+
+/// A whole word as a double, as strtod reads it in the C locale, also with the Fortran
+/// exponent letter 'D' that Gaussian prints ("-0.75002282127785D+02"). Forms Gaussian never
+/// writes make no number: a '+' or white space in front, hexadecimal; so does a value too
+/// large for a double or too small to be told from zero (a subnormal one is read).
+bool read_double(std::string_view word, double& out) {
   bool range_error = false;
-  if (!detail::parse_whole_double(word, out, range_error, true)) return false;
+  if (!read_number_word(word, out, range_error)) return false;
   return !range_error || (out != 0.0 && std::isfinite(out));
 }
 
-/// The number after the first '=' of `s` ("SCF Done:  E(RB3LYP) =  -382.308258557  A.U. ...").
-bool read_number_after_equals(std::string_view s, double& out) {
+/// An energy: a word read_double reads, and also one out of range, as strtod gives it (an
+/// infinity, or 0). Gaussian prints neither, nor "nan" or "inf"; a damaged or edited output
+/// that holds one keeps it as its energy, which the profile then names, rather than passing
+/// for a geometry of which no energy was printed.
+bool read_energy(std::string_view word, double& out) {
+  bool range_error = false;
+  return read_number_word(word, out, range_error);
+}
+
+/// The energy after the first '=' of `s` ("SCF Done:  E(RB3LYP) =  -382.308258557  A.U. ...").
+bool read_energy_after_equals(std::string_view s, double& out) {
   const std::size_t eq = s.find('=');
   if (eq == std::string_view::npos) return false;
   std::string_view word;
-  return detail::split_blank_words(s.substr(eq + 1), &word, 1) >= 1 && read_double(word, out);
+  return detail::split_blank_words(s.substr(eq + 1), &word, 1) >= 1 && read_energy(word, out);
 }
 
 // ---- Elements -----------------------------------------------------------------------------
@@ -353,7 +369,10 @@ class Reader {
         if (detail::starts_with(s, "SCF Done:")) {
           double v = 0;
           LogFrame* f = current_frame();
-          if (f != nullptr && read_number_after_equals(s, v)) f->scf_energy = v;
+          if (f != nullptr && read_energy_after_equals(s, v)) {
+            f->scf_energy = v;
+            f->energy_printed = true;
+          }
         } else if (detail::starts_with(s, "Standard orientation:")) {
           begin_geometry(Orientation::kStandard);
         } else if (detail::starts_with(s, "Step number")) {
@@ -476,8 +495,8 @@ class Reader {
     if (frames.size() < 2) return;
     const LogFrame& last = frames.back();
     const LogFrame& before = frames[frames.size() - 2];
-    if (!std::isnan(last.scf_energy) || !std::isnan(last.energy) || last.convergence ||
-        last.optimization_step != 0 || before.optimization_step == 0) {
+    if (last.energy_printed || last.convergence || last.optimization_step != 0 ||
+        before.optimization_step == 0) {
       return;
     }
     for (std::size_t i = 0; i < last.positions.size(); ++i) {
@@ -519,7 +538,7 @@ class Reader {
   void level_energy(std::string_view s, std::string_view key, Level level) {
     const std::size_t at = s.find(key);
     double v = 0;
-    if (at == s.npos || level < level_ || !read_number_after_equals(s.substr(at), v)) return;
+    if (at == s.npos || level < level_ || !read_energy_after_equals(s.substr(at), v)) return;
     level_ = level;
     level_energy_ = v;
   }
@@ -528,6 +547,7 @@ class Reader {
   void close_frame() {
     if (LogFrame* f = current_frame()) {
       f->energy = level_ == Level::kNone ? f->scf_energy : level_energy_;
+      f->energy_printed = f->energy_printed || level_ != Level::kNone;
     }
     level_ = Level::kNone;
     level_energy_ = kNaN;
@@ -735,7 +755,8 @@ class Reader {
       std::string_view word;
       if (eq != after.npos && detail::split_blank_words(after.substr(eq + 1), &word, 1) >= 1) {
         if (!word.empty() && word.back() == ';') word.remove_suffix(1);
-        if (!read_double(word, dynamics_frame_.energy)) dynamics_frame_.energy = kNaN;
+        dynamics_frame_.energy_printed = read_energy(word, dynamics_frame_.energy);
+        if (!dynamics_frame_.energy_printed) dynamics_frame_.energy = kNaN;
       }
       return true;
     }
@@ -778,7 +799,7 @@ class Reader {
   void end_dynamics_summary() {
     state_ = State::kNone;
     dynamics_rows_ = false;
-    if (!std::isfinite(dynamics_frame_.energy) || job_.atomic_numbers.empty() ||
+    if (!dynamics_frame_.energy_printed || job_.atomic_numbers.empty() ||
         dynamics_frame_.positions.size() != job_.atomic_numbers.size()) {
       return;
     }
@@ -949,7 +970,9 @@ LogData parse_log_string(std::string_view text) {
   // A last line without its line end may have been cut in the middle.
   const std::size_t last_end = text.rfind('\n');
   if (last_end != text.npos) reader.feed(text.substr(0, last_end + 1));
-  return reader.finish();
+  LogData data = reader.finish();
+  data.text_bytes = text.size();
+  return data;
 }
 
 LogData parse_log_file(const std::string& path) {
@@ -1003,7 +1026,16 @@ LogData parse_log_file(const std::string& path) {
     default:
       fail_file("Cannot read file: " + path, path, file);
   }
-  return reader.finish();
+  LogData data = reader.finish();
+  data.compressed_stream_cut = file.cut_short();
+  data.text_bytes = file.bytes_read();
+  return data;
+}
+
+std::string compressed_stream_warning(const LogData& data, const std::string& path) {
+  if (!data.compressed_stream_cut) return std::string();
+  return path + " is a gzip file cut short: only its first " + std::to_string(data.text_bytes) +
+         " bytes of text could be read";
 }
 
 Geometry to_geometry(const LogJob& job, std::size_t frame_index) {

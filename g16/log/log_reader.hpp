@@ -109,6 +109,11 @@ struct LogFrame {
   /// those printed for this geometry, the first in that order. For a step of a dynamics
   /// trajectory the potential energy (EPot) of its summary.
   double energy = std::numeric_limits<double>::quiet_NaN();
+  /// An energy was printed for this geometry: then `energy` holds it even when it is no
+  /// finite number, as a damaged or edited output may print ("nan", "inf", or a number past
+  /// the range of a double, read as an infinity), which tells it from a geometry of which
+  /// none was printed (the last one of a run cut off before its SCF ended).
+  bool energy_printed = false;
   std::optional<Convergence> convergence;  ///< the last convergence table of this geometry
   /// "Optimization completed" or "Stationary point found" was printed for this geometry.
   bool optimization_completed = false;
@@ -179,16 +184,28 @@ VORM_EXPORT std::string termination_error(const LogJob& job);
 /// Everything read from one output file.
 struct LogData {
   std::vector<LogJob> jobs;
+  /// The file is gzip data whose compressed stream stops before its end (a copy or a
+  /// download broken off): the jobs are what its first text_bytes bytes of text hold, and the
+  /// last of them stops at the cut, whatever Gaussian went on to write.
+  bool compressed_stream_cut = false;
+  /// How many bytes of text were read: of a gzip file, the bytes it inflates to.
+  std::size_t text_bytes = 0;
 };
 
 /// Reads a Gaussian output file, gzip-compressed or not (told by its content), in blocks: the
 /// memory used is that of the extracted records plus a fixed buffer. A file cut off anywhere
 /// gives everything complete before the cut; a last line without a line end may itself be cut
-/// and is not read. Throws LogParseException (texts above).
+/// and is not read. Of a gzip file the cut is known and recorded (compressed_stream_cut).
+/// Throws LogParseException (texts above).
 VORM_EXPORT LogData parse_log_file(const std::string& path);
 
 /// Reads Gaussian output held in memory; the same rules as parse_log_file.
 VORM_EXPORT LogData parse_log_string(std::string_view text);
+
+/// What to tell a reader of the file at `path` whose gzip data was cut short (a warning,
+/// without a program's prefix): "PATH is a gzip file cut short: only its first N bytes of
+/// text could be read"; empty for a file read whole.
+VORM_EXPORT std::string compressed_stream_warning(const LogData& data, const std::string& path);
 
 /// The atoms of one frame with their element symbols; throws std::out_of_range for an index
 /// past the job's frames.

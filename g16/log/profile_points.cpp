@@ -31,7 +31,7 @@ std::vector<ProfilePoint> profile_points(const LogJob& job) {
   int position = 0;
   for (std::size_t i = 0; i < job.frames.size(); ++i) {
     const LogFrame& frame = job.frames[i];
-    if (!std::isfinite(frame.energy)) continue;
+    if (!frame.energy_printed) continue;
     ProfilePoint point;
     point.frame = i;
     point.energy = frame.energy;

@@ -18,8 +18,9 @@ struct ProfilePoint {
   /// The scan point for a scan, else the 1-based position of the geometry among those
   /// with an energy (the optimisation step for an optimisation).
   int number = 0;
-  std::size_t frame = 0;                                     ///< index into LogJob::frames
-  double energy = std::numeric_limits<double>::quiet_NaN();  ///< Hartree
+  std::size_t frame = 0;  ///< index into LogJob::frames
+  /// Hartree, as printed: no finite number where a damaged or edited file says so.
+  double energy = std::numeric_limits<double>::quiet_NaN();
   /// Whether the geometry is a finished one: the optimisation of a relaxed scan point or of
   /// an optimisation completed there. Geometries of unrelaxed scans and of jobs that do not
   /// optimise are always finished; steps of a trajectory never are.
@@ -34,8 +35,9 @@ struct ProfilePoint {
 /// unrelaxed scan one per computed geometry; a dynamics job one per step of its trajectory
 /// (numbered as Gaussian numbers the steps, each a trajectory_step); any other job one per
 /// geometry with an energy (an optimisation: one per step, converged at the step that
-/// completed it). Geometries without an energy (a run cut off before its SCF ended) give no
-/// point.
+/// completed it). Geometries of which no energy was printed (a run cut off before its SCF
+/// ended) give no point; one whose printed energy is no finite number does, so that the
+/// points keep the numbers Gaussian gives them.
 VORM_EXPORT std::vector<ProfilePoint> profile_points(const LogJob& job);
 
 /// Whether the job optimises: a geometry of it has a step number or a convergence table.

@@ -256,6 +256,13 @@ Energies are in Hartree, positions in Angstrom.)doc")
           },
           "Why the file did not end normally: the error of its first job that did not "
           "(OutputJob.error); None when normal_termination is True.")
+      .def_property_readonly(
+          "compressed_stream_cut",
+          [](const GaussianOutput& o) { return o.data.compressed_stream_cut; },
+          "True when the file is gzip data whose compressed stream stops before its end (a copy "
+          "or a download broken off): the jobs are what the text before the cut holds, whatever "
+          "Gaussian wrote after it. A plain file cut short cannot be told from one that ends "
+          "there.")
       .def("frame", &frame_of, py::arg("index") = -1,
            "Geometry index (default: the last; negative counts from the end) as an XyzFrame "
            "whose comment line gives its energy and convergence values (\"E=-76.0107 "

@@ -52,10 +52,13 @@ scan::GicScan gic_scan(const py::object& structure, const py::object& specs,
     // The request is checked before any file is read, as kintrel checks it.
     scan::check_scan_request(parsed.size(), steps, index);
     scan::Structure loaded = structure_of(start, frame);
-    // The route of a job matters when the job is to run the scan; an output's has run.
-    std::vector<std::string> warnings;
+    // What is wrong with the file itself comes first, as kintrel says it. The route of a job
+    // matters when the job is to run the scan; an output's has run.
+    std::vector<std::string> warnings = std::move(loaded.warnings);
     if (loaded.job && loaded.source != scan::StructureSource::kGaussianOutput) {
-      warnings = scan::relaxed_scan_problems(loaded.job->control.route_section);
+      for (std::string& problem : scan::relaxed_scan_problems(loaded.job->control.route_section)) {
+        warnings.push_back(std::move(problem));
+      }
     }
     scan::GicScan planned =
         scan::make_gic_scan(std::move(loaded.atoms), parsed, steps, index, block_form);

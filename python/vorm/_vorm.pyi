@@ -231,6 +231,9 @@ class GaussianOutput:
     @property
     def error(self) -> str | None:
         """Why the file did not end normally: the error of its first job that did not (OutputJob.error); None when normal_termination is True."""
+    @property
+    def compressed_stream_cut(self) -> bool:
+        """True when the file is gzip data whose compressed stream stops before its end (a copy or a download broken off): the jobs are what the text before the cut holds, whatever Gaussian wrote after it. A plain file cut short cannot be told from one that ends there."""
     def frame(self, index: int = -1) -> XyzFrame:
         """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012"). Raises IndexError "geometry index 18 out of range (the output has 18 geometries)" outside the geometries."""
     def __len__(self) -> int: ...

@@ -177,6 +177,51 @@ TEST(TextFileRead, InflatesGzipFilesWhenAsked) {
   }
 }
 
+TEST(TextFileRead, TellsCompressedDataCutShortAndHowMuchItGave) {
+  const std::string plain_path = vorm_test::sourcePath("tests/fixtures/g16_log/water_opt.log");
+  const std::string plain = readFile(plain_path);
+  const std::string gzip = readFile(plain_path + ".gz");
+  TempDir dir;
+  // A cut anywhere in the compressed stream, even in the check sum and length that close
+  // it, leaves it unfinished; only the whole file and text that is no gzip data are not cut.
+  const struct {
+    const char* name;
+    std::string content;
+    bool inflate;
+    bool cut;
+    bool all_text;  // the whole of water_opt.log came out
+  } cases[] = {
+      {"whole", gzip, true, false, true},
+      {"header", gzip.substr(0, 12), true, true, false},
+      {"60 percent", gzip.substr(0, gzip.size() * 6 / 10), true, true, false},
+      // The text is all there, but its length and check sum are not: it cannot be trusted.
+      {"trailer", gzip.substr(0, gzip.size() - 4), true, true, true},
+      {"plain, cut", plain.substr(0, plain.size() / 2), true, false, false},
+      {"gzip not inflated, cut", gzip.substr(0, gzip.size() / 2), false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("file"), c.content);
+    FileText text;
+    const std::string bytes = readInBlocks(dir.file("file"), c.inflate, text);
+    EXPECT_FALSE(text.failed());
+    EXPECT_EQ(text.cut_short(), c.cut);
+    EXPECT_EQ(text.bytes_read(), bytes.size());
+    if (c.inflate) {
+      EXPECT_EQ(bytes == plain, c.all_text);
+    }
+  }
+  // Opened again, the same reader starts over: a cut and the count belong to one file.
+  FileText reused;
+  writeFile(dir.file("cut"), gzip.substr(0, gzip.size() / 2));
+  (void)readInBlocks(dir.file("cut"), true, reused);
+  ASSERT_TRUE(reused.cut_short());
+  writeFile(dir.file("whole"), gzip);
+  EXPECT_EQ(readInBlocks(dir.file("whole"), true, reused), plain);
+  EXPECT_FALSE(reused.cut_short());
+  EXPECT_EQ(reused.bytes_read(), plain.size());
+}
+
 // ---------------------------------------------------------------------------------------
 // Writing, directly
 

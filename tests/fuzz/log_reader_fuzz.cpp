@@ -98,7 +98,8 @@ void checkFileRead(std::string_view text, const g16log::LogData* whole) {
   } catch (const std::exception& e) {
     const std::string message = e.what();
     read = false;
-    if (message != "Not Gaussian output" && !startsWith(message, "Malformed geometry at line ") &&
+    if (message != "Not Gaussian output: " + path &&
+        !startsWith(message, "Malformed geometry at line ") &&
         !startsWith(message, "Not a text file: ")) {
       vorm_fuzz::finding("undocumented message from the file reader", message);
     }

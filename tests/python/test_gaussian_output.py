@@ -76,6 +76,30 @@ def test_nan_where_no_energy_and_ends_other_than_normal():
     assert vorm.read_gaussian_output(LOGS / "water_scan_relaxed.log").normal_termination is False
 
 
+@pytest.mark.parametrize(
+    "keep, cut",
+    [
+        (1.0, False),  # the whole file
+        (0.6, True),  # cut in the middle of its compressed data
+        (None, False),  # plain text cut short: nothing tells it from text that ends there
+    ],
+)
+def test_compressed_stream_cut_tells_a_gzip_file_cut_short(tmp_path, keep, cut):
+    if keep is None:
+        text = (LOGS / "water_opt.log").read_bytes()
+        path = tmp_path / "cut.log"
+        path.write_bytes(text[: len(text) // 2])
+    else:
+        data = (LOGS / "water_opt.log.gz").read_bytes()
+        path = tmp_path / "file.log.gz"
+        path.write_bytes(data[: int(len(data) * keep)])
+    out = vorm.read_gaussian_output(path)
+    assert out.compressed_stream_cut is cut
+    if cut:
+        assert out.normal_termination is False
+        assert len(out) < len(vorm.read_gaussian_output(LOGS / "water_opt.log"))
+
+
 def test_frame_gives_a_geometry_as_an_xyz_frame_with_its_energy(tmp_path):
     out = vorm.read_gaussian_output(LOGS / "water_opt.log")
     first = out.frame(0)
@@ -130,6 +154,46 @@ def test_scan_points_are_kintrel_profiles(tmp_path, kintrel_profile, path):
     assert [row["converged"] == "yes" for row in rows] == [
         out.converged[p] or path.name == "h2o2_scan_unrelaxed.log" for p in points
     ]
+
+
+# An energy as a damaged or edited output prints it, in place of scan point 3's, and what it
+# reads as; kintrel-profile keeps the point and names it.
+DAMAGED = [
+    ("1e999", math.inf, "point 3 has no finite energy (inf)"),
+    ("NaN", math.nan, "point 3 has no finite energy (nan)"),
+    ("0.0", 0.0, "point 3 has the energy 0, which no calculation gives"),
+]
+
+
+@pytest.mark.parametrize("printed, value, warning", DAMAGED, ids=[d[0] for d in DAMAGED])
+def test_an_energy_that_cannot_be_used_keeps_its_scan_point(
+    tmp_path, kintrel_profile, printed, value, warning
+):
+    text = (EXAMPLES / "sn2_scan.log").read_text()
+    assert text.count("=  -3074.01803854 ") == 1
+    path = write(tmp_path / "damaged.log", text.replace("=  -3074.01803854 ", f"=  {printed} "))
+    out = vorm.read_gaussian_output(path)
+    whole = vorm.read_gaussian_output(EXAMPLES / "sn2_scan.log")
+    assert out.scan_points == whole.scan_points
+    energies = out.energies[out.scan_points].tolist()
+    assert len(energies) == 9
+    assert math.isnan(energies[2]) if math.isnan(value) else energies[2] == value
+    assert energies[:2] + energies[3:] == (
+        whole.energies[whole.scan_points].tolist()[:2] + whole.energies[whole.scan_points].tolist()[3:]
+    )
+    csv_path = tmp_path / "profile.csv"
+    done = subprocess.run(
+        [kintrel_profile, path, "--csv", csv_path], capture_output=True, text=True, check=False
+    )
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == (
+        f"kintrel-profile: warning: {warning}; it is left out of the relative energies\n"
+    )
+    with open(csv_path, newline="") as table:
+        rows = list(csv.DictReader(table))
+    assert [row["point"] for row in rows] == [str(n) for n in range(1, 10)]
+    assert rows[2]["relative_kcal_mol"] == ""
+    assert rows[0]["relative_kcal_mol"] == "0.000000"
 
 
 @pytest.mark.parametrize("index", [3, -4])

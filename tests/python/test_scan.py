@@ -4,7 +4,7 @@ and kintrel's messages word for word."""
 
 import numpy as np
 import pytest
-from conftest import EXAMPLES, write
+from conftest import EXAMPLES, FIXTURES, write
 
 import vorm
 
@@ -176,6 +176,25 @@ def test_route_problems_are_warned_for_jobs_not_for_outputs(tmp_path):
     assert len(block.warnings) == 1
     assert block.warnings == vorm.GaussianInput.read(freq).add_gic_scan(["2-3=1.5"]).warnings
     assert vorm.gic_scan(EXAMPLES / "sn2_scan.log", ["2-1"]).warnings == []
+
+
+def test_warnings_of_a_cut_output_and_of_atoms_on_top_of_each_other_are_kintrels(
+    tmp_path, kintrel
+):
+    gz = (FIXTURES / "g16_log" / "water_opt.log.gz").read_bytes()
+    cut = tmp_path / "cut.log.gz"
+    cut.write_bytes(gz[: len(gz) * 6 // 10])
+    clash = write(tmp_path / "clash.xyz", "3\n\nC 0 0 0\nO 0 0 0\nH 1.5 0 0\n")
+    for path, spec, warning in [
+        (cut, "1-2=1.0",
+         f"{cut} is a gzip file cut short: only its first 4223 bytes of text could be read"),
+        (clash, "1-2=1.2",
+         "bond 1-2 has the current length 0.0 Angstrom: atoms 1 and 2 lie on top of each "
+         "other, and the bond has no direction to be scanned along"),
+    ]:
+        assert vorm.gic_scan(path, [spec]).warnings == [warning]
+        status, _, err = kintrel(path, spec)
+        assert (status, err) == (0, f"kintrel: warning: {warning}\n")
 
 
 # specifications, gic_scan's keywords, kintrel's options, the message both give; where an

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ TEST(TsGuess, TakesTheHighestInteriorMaximumOfTheConvergedPoints) {
     std::optional<std::size_t> guess;
   };
   const std::vector<bool> all5(5, true);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
       {"one barrier", {0, 2, 5, 3, 1}, all5, 2},
       {"rising to the end", {0, 1, 2, 3, 4}, all5, std::nullopt},
@@ -67,6 +70,8 @@ TEST(TsGuess, TakesTheHighestInteriorMaximumOfTheConvergedPoints) {
        {0, 5, 1, 2, 0},
        {true, false, true, true, true},
        3},
+      {"an infinite energy is passed over", {0, 2, kInf, 3, 1}, all5, 3},
+      {"so is one that is not a number", {0, 5, kNaN, 2, 0}, all5, 1},
       {"two points", {0, 1}, {true, true}, std::nullopt},
       {"no point", {}, {}, std::nullopt},
   };

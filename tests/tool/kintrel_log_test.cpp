@@ -52,6 +52,36 @@ TEST(KintrelFromOutput, StartsFromTheLastGeometryOrTheOneAsked) {
   }
 }
 
+TEST(KintrelFromOutput, WarnsThatACompressedOutputWasCutShort) {
+  // Its last geometry is the last one before the cut, not the one the job ended with; the
+  // block is written all the same.
+  TempDir dir;
+  const std::string gz = vorm_test::readFile(kWaterOpt + ".gz");
+  vorm_test::writeFile(dir.file("cut.log.gz"), gz.substr(0, gz.size() * 6 / 10));
+  // The same bytes under a name that does not say what they are.
+  vorm_test::writeFile(dir.file("cut.data"), gz.substr(0, gz.size() * 6 / 10));
+  vorm_test::writeFile(dir.file("whole.log.gz"), gz);
+  const struct {
+    const char* name;
+    const char* err;
+  } cases[] = {
+      {"cut.log.gz",
+       "kintrel: warning: cut.log.gz is a gzip file cut short: only its first 4223 bytes of "
+       "text could be read\n"},
+      {"cut.data",
+       "kintrel: warning: cut.data is a gzip file cut short: only its first 4223 bytes of text "
+       "could be read\n"},
+      {"whole.log.gz", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = runKintrel({c.name, "1-2=1.0"}, dir.path().string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out.rfind("RO1H2(NSteps=10,", 0), 0u) << run.out;
+  }
+}
+
 TEST(KintrelFromOutput, GjfOutRebuildsTheJobAroundTheChosenGeometry) {
   TempDir dir;
   const auto run = runKintrel({kWaterOpt, "1-2=1.0", "--frame", "1", "--gjf-out", "restart.gjf"},

@@ -535,6 +535,42 @@ TEST(KintrelWarnings, AreOneLineEachAndLeaveTheRunAlone) {
   }
 }
 
+TEST(KintrelWarnings, NameABondWhoseAtomsLieOnTopOfEachOther) {
+  // The block is written as for any bond (nothing in it divides by the length), but two
+  // nuclei in one place give no direction to move along: the preview leaves them there.
+  TempDir dir;
+  const std::string tail =
+      " lie on top of each other, and the bond has no direction to be scanned along\n";
+  const struct {
+    const char* oxygen_z;
+    std::vector<std::string> specs;
+    std::string err;
+  } cases[] = {
+      {"0",
+       {"1-2=1.2"},
+       "kintrel: warning: bond 1-2 has the current length 0.0 Angstrom: atoms 1 and 2" + tail},
+      // Atoms as the specification writes them, whichever coordinate it is.
+      {"0",
+       {"3-1", "2-1=1.2"},
+       "kintrel: warning: bond 2-1 has the current length 0.0 Angstrom: atoms 2 and 1" + tail},
+      {"0.009",
+       {"1-2=1.2"},
+       "kintrel: warning: bond 1-2 has the current length 0.009 Angstrom: atoms 1 and 2" + tail},
+      {"0.011", {"1-2=1.2"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.oxygen_z) + " " + c.specs.front());
+    writeFile(dir.file("clash.xyz"),
+              std::string("3\n\nC 0 0 0\nO 0 0 ") + c.oxygen_z + "\nH 1.5 0 0\n");
+    std::vector<std::string> args = {dir.file("clash.xyz")};
+    args.insert(args.end(), c.specs.begin(), c.specs.end());
+    const auto r = runKintrel(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find("(NSteps=10,"), std::string::npos) << r.out;
+  }
+}
+
 TEST(KintrelWarnings, ComeBeforeTheTableAndTheBlock) {
   const auto r = vorm_test::runProgram(
       "/bin/sh", {"-c", "exec \"$0\" \"$1\" 1-2=0.5 --show-table 2>&1", KINTREL_PATH, kFourAtoms});

@@ -253,6 +253,25 @@ TEST_F(Preview, ReportsXtbFailingAndKeepsItsLog) {
   }
 }
 
+TEST_F(Preview, WarnsThatACompressedOutputWasCutShortBeforeXtbRuns) {
+  const std::string gz = readFile(sourcePath("tests/fixtures/g16_log/water_opt.log.gz"));
+  writeFile(work_.file("cut.log.gz"), gz.substr(0, gz.size() * 6 / 10));
+  const std::string rule(72, '#');
+  const std::string fatal = rule +
+                            "\n[ERROR] Program stopped due to fatal error\n"
+                            "-1- Error: stopped by the test\n" +
+                            rule + "\n";
+  const auto result = run({"cut.log.gz", "1-2=1.0", "--steps", "2", "--xtb", fake("", fatal, 1)});
+  EXPECT_EQ(result.status, 1);
+  const std::vector<std::string> names = left();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(result.err,
+            "kintrel-preview: warning: cut.log.gz is a gzip file cut short: only its first 4223 "
+            "bytes of text could be read\n"
+            "kintrel-preview: xtb failed: Error: stopped by the test; see " +
+                temp_.file(names[0]) + "\n");
+}
+
 TEST_F(Preview, WarnsAboutThePathAndMarksPointsThatDidNotConverge) {
   // Point 2 lags its target by 0.13 and its optimisation did not converge.
   const std::string output = kConverged + kConverged + " final structure:\n" + kConverged;

@@ -175,6 +175,187 @@ TEST(KintrelProfile, KeepsThePointARunWasCutOffIn) {
             "TS guess from point 5 of running.log");
 }
 
+TEST(KintrelProfile, WarnsOfACompressedOutputCutShort) {
+  // A gzip file cut in its compressed data cannot pass for one Gaussian is still writing: the
+  // cut is named, with the text it left, before the job is said to have stopped.
+  TempDir dir;
+  const std::string gz = readFile(kWaterOpt + ".gz");
+  writeFile(dir.file("cut.log.gz"), gz.substr(0, gz.size() * 7 / 10));
+  writeFile(dir.file("whole.log.gz"), gz);
+  const auto cut = runProfile({"cut.log.gz"}, dir.path().string());
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.err,
+            "kintrel-profile: warning: cut.log.gz is a gzip file cut short: only its first 4832 "
+            "bytes of text could be read\n"
+            "kintrel-profile: warning: the output stops before the job ended\n");
+  EXPECT_EQ(cut.out,
+            "point  energy_hartree  relative_kcal_mol  converged\n"
+            "    1    -76.40895331               0.00  no\n");
+  const auto whole = runProfile({"whole.log.gz"}, dir.path().string());
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.err, "");
+  // Cut before its first energy: the refusal gives the reason.
+  writeFile(dir.file("early.log.gz"), gz.substr(0, gz.size() * 6 / 10));
+  const auto early = runProfile({"early.log.gz"}, dir.path().string());
+  EXPECT_EQ(early.status, 1);
+  EXPECT_EQ(early.err,
+            "kintrel-profile: No geometry with an energy in job 1 of early.log.gz; early.log.gz is "
+            "a gzip file cut short: only its first 4223 bytes of text could be read\n");
+  EXPECT_EQ(early.out, "");
+}
+
+/// The worked example with one energy as Gaussian prints it replaced by `to`.
+std::string sn2WithEnergy(const std::string& from, const std::string& to) {
+  std::string text = readFile(kSn2);
+  const std::string printed = "E(RB3LYP) =  " + from + " ";
+  const auto at = text.find(printed);
+  if (at == std::string::npos || text.find(printed, at + 1) != std::string::npos) return {};
+  return text.replace(at + printed.size() - from.size() - 1, from.size(), to);
+}
+
+TEST(KintrelProfile, KeepsAPointWithoutAUsableEnergyOutOfTheEnergies) {
+  // The last geometry of a point stands for it whatever its energy; a point whose energy is
+  // no finite number, or 0, keeps its number and geometry but is neither the reference nor
+  // the TS guess.
+  TempDir dir;
+  const std::string point3 = "-3074.01803854";  // the converged geometry of scan point 3
+  const std::string point1 = "-3074.02345678";
+  const std::string point5 = "-3074.00122604";  // the barrier
+  const std::string row3 = "    3   2.850   2.300               -                  -  yes";
+  const std::string left = "; it is left out of the relative energies\n";
+  struct Case {
+    std::string name;
+    std::string from;
+    std::string to;
+    std::vector<std::string> options;
+    std::string err;
+    std::vector<std::string> rows;  // rows the table must hold
+  };
+  const Case cases[] = {
+      {"nan",
+       point3,
+       "NaN",
+       {},
+       "kintrel-profile: warning: point 3 has no finite energy (nan)" + left,
+       {row3, "    1   3.200   1.950  -3074.02345678               0.00  yes"}},
+      {"infinity",
+       point3,
+       "Infinity",
+       {},
+       "kintrel-profile: warning: point 3 has no finite energy (inf)" + left,
+       {row3}},
+      {"past the range of a double",
+       point3,
+       "-0.1D+999",
+       {"--relative", "min"},
+       "kintrel-profile: warning: point 3 has no finite energy (-inf)" + left,
+       {row3, "    9   1.800   3.350  -3074.03532911               0.00  yes"}},
+      {"zero at the reference",
+       point1,
+       "0.00000000",
+       {},
+       "kintrel-profile: warning: point 1 has the energy 0, which no calculation gives" + left,
+       {"    1   3.200   1.950               -                  -  yes",
+        "    2   3.025   2.125  -3074.02210222               0.00  yes",
+        "    9   1.800   3.350  -3074.03532911              -8.30  yes"}},
+      {"zero at the barrier",
+       point5,
+       "0.0",
+       {"--ts-guess", "ts.gjf"},
+       "kintrel-profile: warning: point 5 has the energy 0, which no calculation gives" + left,
+       {"    5   2.500   2.650               -                  -  yes"}},
+      {"infinity at the barrier",
+       point5,
+       "inf",
+       {"--ts-guess", "ts.gjf"},
+       "kintrel-profile: warning: point 5 has no finite energy (inf)" + left,
+       {"    6   2.325   2.825  -3074.00337740              12.60  yes"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = sn2WithEnergy(c.from, c.to);
+    ASSERT_FALSE(text.empty());
+    writeFile(dir.file("damaged.log"), text);
+    std::vector<std::string> args = {"damaged.log", "2-1", "2-3"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = runProfile(args, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(count(run.out, "\n"), 10u) << run.out;
+    for (const auto& row : c.rows)
+      EXPECT_EQ(count(run.out, row + "\n"), 1u) << row << "\n" << run.out;
+    if (!c.options.empty() && c.options.front() == "--ts-guess") {
+      EXPECT_EQ(vorm::g16::gjf::GJFParser::parse_file(dir.file("ts.gjf")).title,
+                "TS guess from point 6 of damaged.log");
+    }
+  }
+}
+
+TEST(KintrelProfile, FilesAgreeWithTheTableOnAPointWithoutAUsableEnergy) {
+  TempDir dir;
+  writeFile(dir.file("damaged.log"), sn2WithEnergy("-3074.01803854", "NaN"));
+  const auto run = runProfile(
+      {"damaged.log", "2-1", "2-3", "--csv", "p.csv", "--svg", "p.svg", "--xyz", "path.xyz"},
+      dir.path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The CSV keeps the energy as read and leaves the relative energy empty.
+  const std::string csv = readFile(dir.file("p.csv"));
+  EXPECT_EQ(count(csv, "\n3,2.850000,2.300000,nan,,yes\n"), 1u) << csv;
+  // The plot has no place for it on the energy axis.
+  const std::string svg = readFile(dir.file("p.svg"));
+  EXPECT_EQ(count(svg, "<circle class=\"point converged\""), 8u);
+  EXPECT_EQ(count(svg, "<title>point 3"), 0u);
+  EXPECT_EQ(count(svg, "nan"), 0u);
+  // The path keeps its geometry, says what its energy was, and reads back as the same profile.
+  const auto xyz = vorm::xyz::parseFile(dir.file("path.xyz"), {});
+  ASSERT_EQ(xyz.frames.size(), 9u);
+  EXPECT_EQ(xyz.frames[2].comment.rfind("E=nan point=3 converged=yes RC2Cl1=2.850000", 0), 0u)
+      << xyz.frames[2].comment;
+  const auto again =
+      runProfile({"path.xyz", "2-1", "2-3", "--csv", "again.csv"}, dir.path().string());
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, run.err);
+  EXPECT_EQ(again.out, run.out);
+  EXPECT_EQ(readFile(dir.file("again.csv")), csv);
+
+  // A trajectory of other programs: energies of 0 and past the range of a double.
+  writeFile(dir.file("traj.xyz"),
+            "2\nE=-1.1\nH 0 0 0\nH 0 0 0.7\n2\nE=0\nH 0 0 0\nH 0 0 0.8\n"
+            "2\nE=1e999\nH 0 0 0\nH 0 0 0.9\n2\nE=-1.2\nH 0 0 0\nH 0 0 1.0\n");
+  const auto traj = runProfile({"traj.xyz", "1-2", "--relative", "min"}, dir.path().string());
+  ASSERT_EQ(traj.status, 0) << traj.err;
+  EXPECT_EQ(traj.err,
+            "kintrel-profile: warning: point 2 has the energy 0, which no calculation gives; it "
+            "is left out of the relative energies\n"
+            "kintrel-profile: warning: point 3 has no finite energy (inf); it is left out of the "
+            "relative energies\n");
+  EXPECT_EQ(traj.out,
+            "point  RH1H2  energy_hartree  relative_kcal_mol  converged\n"
+            "    1  0.700     -1.10000000              62.75  -\n"
+            "    2  0.800               -                  -  -\n"
+            "    3  0.900               -                  -  -\n"
+            "    4  1.000     -1.20000000               0.00  -\n");
+  // A trajectory that lost its energies: the first 20 points named, the rest counted, as
+  // kintrel shows its warnings.
+  std::string lost;
+  for (int i = 0; i < 23; ++i) {
+    lost += "2\nE=" + std::string(i == 0 ? "-1.1" : "nan") + "\nH 0 0 0\nH 0 0 0.7\n";
+  }
+  writeFile(dir.file("lost.xyz"), lost);
+  const auto many = runProfile({"lost.xyz"}, dir.path().string());
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(count(many.err, "\n"), 21u) << many.err;
+  EXPECT_EQ(
+      many.err.rfind("kintrel-profile: warning: point 2 has no finite energy (nan); it is left "
+                     "out of the relative energies\n",
+                     0),
+      0u);
+  EXPECT_EQ(count(many.err, "point 21 has no finite energy (nan)"), 1u);
+  EXPECT_EQ(count(many.err, "point 22 "), 0u);
+  EXPECT_EQ(many.err.substr(many.err.rfind("kintrel-profile:")),
+            "kintrel-profile: warning: ... and 2 more warnings\n");
+}
+
 TEST(KintrelProfile, WarnsOfAJobThatDidNotEndNormally) {
   TempDir dir;
   const std::string text = readFile(kSn2);

@@ -82,6 +82,9 @@ TEST(XyzHostileInput, NulBytesAndInvalidUtf8) {
               "A NUL byte in line " + std::to_string(c.line) + ": no XYZ text holds one");
   }
 
+  // No text at all, not even a pointer to it (looked for NUL bytes all the same).
+  EXPECT_EQ(parseString(std::string_view()).errorMessage, "Empty content");
+
   // Bytes that are no UTF-8 are kept as they are where text is kept, and are no atoms.
   const ParseResult result = parseString("2\nwa ter \xff\xfe\xc3\x28\nH 0 0 0\nH 0 0 0.74\n");
   ASSERT_TRUE(result.is_valid()) << result.errorMessage;

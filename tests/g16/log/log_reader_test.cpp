@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "g16/log/profile_points.hpp"
 #include "support/test_support.hpp"
 
 namespace lg = vorm::g16::log;
@@ -663,6 +665,54 @@ TEST(LogReader, KeepsTheGeometryOfAScanPointWhoseEnergyIsNotYetPrinted) {
   ASSERT_EQ(part.jobs[0].frames.size(), 3u);
   EXPECT_EQ(part.jobs[0].frames[2].positions, full.jobs[0].frames[2].positions);
   EXPECT_TRUE(std::isnan(part.jobs[0].frames[2].scf_energy));
+  EXPECT_FALSE(part.jobs[0].frames[2].energy_printed);
+}
+
+TEST(LogReader, KeepsAPrintedEnergyThatIsNoNumberAndItsPoint) {
+  // A damaged or edited output: point 2's last energy replaced. The geometry keeps what was
+  // printed, and scan point 2 its geometry, rather than passing for one of which no energy
+  // was printed.
+  const std::string text = fixtureText("water_scan_relaxed.log");
+  const std::string energy = "-74.9610011000";
+  const std::size_t at = text.find(energy);
+  ASSERT_EQ(text.find(energy, at + 1), std::string::npos);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* printed;
+    double value;  // NaN: not a number
+  } cases[] = {
+      {"1e999", inf},
+      {"-1D+999", -inf},
+      {"NaN", std::nan("")},
+      {"0.0", 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    std::string damaged = text;
+    damaged.replace(at, energy.size(), c.printed);
+    const auto data = lg::parse_log_string(damaged);
+    const auto& frame = data.jobs.at(0).frames.at(4);
+    EXPECT_TRUE(frame.energy_printed);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(frame.energy));
+    } else {
+      EXPECT_EQ(frame.energy, c.value);
+    }
+    const auto points = lg::profile_points(data.jobs[0]);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].number, 2);
+    EXPECT_EQ(points[1].frame, 4u);
+  }
+  // A step of a trajectory whose potential energy is no number stays a step.
+  const std::string bomd = fixtureText("water_bomd.log");
+  const std::string epot = "EPot =     -74.9670529;";
+  ASSERT_NE(bomd.find(epot), std::string::npos);
+  std::string damaged = bomd;
+  damaged.replace(damaged.find(epot), epot.size(), "EPot =     nan;");
+  const auto whole = lg::parse_log_string(bomd).jobs.at(0);
+  const auto steps = lg::parse_log_string(damaged).jobs.at(0);
+  ASSERT_EQ(steps.frames.size(), whole.frames.size());
+  EXPECT_EQ(lg::profile_points(steps).size(), lg::profile_points(whole).size());
 }
 
 TEST(LogReader, DoesNotReadALastLineWithoutLineEnd) {
@@ -695,6 +745,40 @@ TEST(LogReader, ReadsACutOffGzipFileUpToTheCut) {
     expectSameFrame(frames[i], full.jobs[0].frames[i]);
   }
   EXPECT_EQ(frames.back().positions, full.jobs[0].frames[frames.size() - 1].positions);
+}
+
+TEST(LogReader, RecordsACompressedStreamCutShortAndTheTextItGave) {
+  // Only gzip data tells that it was cut: a plain file that stops early may be one that
+  // Gaussian is still writing, and reads as that.
+  const vorm_test::TempDir dir;
+  const std::string gz = vorm_test::readFile(fixture("water_opt.log.gz"));
+  const std::string plain = fixtureText("water_opt.log");
+  vorm_test::writeFile(dir.file("cut.log.gz"), gz.substr(0, gz.size() * 6 / 10));
+  vorm_test::writeFile(dir.file("cut.log"), plain.substr(0, plain.size() / 2));
+  const struct {
+    std::string path;
+    bool cut;
+    std::size_t text_bytes;  // 0: fewer than the whole text
+  } cases[] = {
+      {fixture("water_opt.log.gz"), false, plain.size()},
+      {fixture("water_opt.log"), false, plain.size()},
+      {dir.file("cut.log.gz"), true, 0},
+      {dir.file("cut.log"), false, plain.size() / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto data = lg::parse_log_file(c.path);
+    EXPECT_EQ(data.compressed_stream_cut, c.cut);
+    if (c.text_bytes != 0) {
+      EXPECT_EQ(data.text_bytes, c.text_bytes);
+    } else {
+      EXPECT_GT(data.text_bytes, 0u);
+      EXPECT_LT(data.text_bytes, plain.size());
+    }
+  }
+  const auto text = lg::parse_log_string(plain);
+  EXPECT_FALSE(text.compressed_stream_cut);
+  EXPECT_EQ(text.text_bytes, plain.size());
 }
 
 // ---- reading in blocks --------------------------------------------------------------------------
