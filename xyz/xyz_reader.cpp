@@ -172,7 +172,13 @@ ParseResult parseFile(const std::string& path, const ParserConfig& config) {
 
 ParseResult parseFileOrThrow(const std::string& path, const ParserConfig& config) {
   detail::FileText file;
-  if (std::optional<ParseResult> result = read_file(path, config, file)) return *std::move(result);
+  if (std::optional<ParseResult> result = read_file(path, config, file)) {
+    // A FIFO or a device is a file that cannot be used, as one that does not open.
+    if (file.failure() == detail::FileText::Failure::kNotRegular) {
+      throw FileError(result->errorMessage, path, file.error());
+    }
+    return *std::move(result);
+  }
   const bool opened = file.failure() == detail::FileText::Failure::kCannotRead;
   throw FileError((opened ? "Cannot read file: " : "Cannot open file: ") + path, path,
                   file.error());

@@ -68,9 +68,10 @@ struct ChargeMultiplicityInfo {
 VORM_EXPORT ParseResult parseFile(const std::string& path, const ParserConfig& config = {});
 
 /// Reads a file as parseFile does, but a file that cannot be opened or read to its end
-/// throws vorm::FileError ("Cannot open file: PATH", "Cannot read file: PATH") with the
-/// system's reason, for callers that tell a missing file from a bad one (Python's read_xyz
-/// raises FileNotFoundError for it). Text that is no XYZ still gives an invalid result.
+/// throws vorm::FileError ("Cannot open file: PATH", "Cannot read file: PATH", "Not a regular
+/// file: PATH" for a FIFO or a device) with the system's reason, for callers that tell a
+/// missing file from a bad one (Python's read_xyz raises FileNotFoundError for it). Text that
+/// is no XYZ still gives an invalid result.
 VORM_EXPORT ParseResult parseFileOrThrow(const std::string& path, const ParserConfig& config = {});
 
 /// Parses text in memory: point-charge text when `isChgFormat` says so, XYZ text otherwise.

@@ -51,7 +51,13 @@ void raise_os_error(const vorm::FileError& error, py::handle filename) {
     if (decoded == nullptr) return;  // the decoding error stands in its place
     name = py::reinterpret_steal<py::object>(decoded);
   }
-  const py::tuple args = py::make_tuple(reason.value(), reason.message(), name);
+  // The system's words, except where the library refused a file the system would open (a
+  // FIFO or a device): its errno says too little there.
+  const std::string what = error.what();
+  const std::string refused = "Not a regular file";
+  const std::string words =
+      what.find(refused + ": ") != std::string::npos ? refused : reason.message();
+  const py::tuple args = py::make_tuple(reason.value(), words, name);
   PyErr_SetObject(PyExc_OSError, args.ptr());
 }
 

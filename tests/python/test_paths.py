@@ -182,3 +182,17 @@ def test_files_that_are_no_text_give_a_message(tmp_path, reader, content, messag
     with pytest.raises(vorm.Error) as raised:
         READERS[reader](path)
     assert str(raised.value) == message.format(path=path)
+
+
+@pytest.mark.parametrize("reader", sorted(READERS))
+def test_what_is_no_regular_file_is_refused_at_once(tmp_path, reader):
+    """A FIFO nobody writes to blocked every reader for ever, and /dev/zero ran out of
+    memory; both are files that cannot be used, refused before anything is read."""
+    fifo = tmp_path / "fifo.log"
+    os.mkfifo(fifo)
+    for path in (fifo, "/dev/zero"):
+        with pytest.raises(OSError) as raised:
+            READERS[reader](path)
+        assert raised.value.errno == errno.EINVAL
+        assert raised.value.strerror == "Not a regular file"
+        assert raised.value.filename == str(path)
