@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.hpp"
@@ -71,34 +72,29 @@ TEST(HostileFiles, RefusedFromTheirFirstBlockByEveryProgram) {
   for (int i = 0; binary.size() < 4096; ++i) binary += static_cast<char>(1 + i % 8);
   vorm_test::writeFile(dir.file("binary.gjf"), binary);
 
-  const struct {
-    std::string path;
-    std::string message;
-  } cases[] = {
+  const auto notText = [&dir](const char* name, const std::string& reason) {
+    return std::pair<std::string, std::string>(
+        dir.file(name), "Not a text file: " + dir.file(name) + " (" + reason + ")");
+  };
+  const std::pair<std::string, std::string> cases[] = {
       {fifo, "Not a regular file: " + fifo},
       {"/dev/zero", "Not a regular file: /dev/zero"},
-      {dir.file("sparse"), "Not a text file: " + dir.file("sparse") + " (a NUL byte in line 1)"},
-      {dir.file("sparse.xyz"),
-       "Not a text file: " + dir.file("sparse.xyz") + " (a NUL byte in line 1)"},
-      {dir.file("sparse.gjf"),
-       "Not a text file: " + dir.file("sparse.gjf") + " (a NUL byte in line 1)"},
-      {dir.file("sparse.log"),
-       "Not a text file: " + dir.file("sparse.log") + " (a NUL byte in line 1)"},
-      {dir.file("bomb.log.gz"),
-       "Not a text file: " + dir.file("bomb.log.gz") + " (a NUL byte in line 1)"},
-      {dir.file("one_line.xyz"),
-       "Not a text file: " + dir.file("one_line.xyz") + " (no line end in its first megabyte)"},
-      {dir.file("binary.gjf"),
-       "Not a text file: " + dir.file("binary.gjf") + " (binary data in line 3)"},
+      notText("sparse", "a NUL byte in line 1"),
+      notText("sparse.xyz", "a NUL byte in line 1"),
+      notText("sparse.gjf", "a NUL byte in line 1"),
+      notText("sparse.log", "a NUL byte in line 1"),
+      notText("bomb.log.gz", "a NUL byte in line 1"),
+      notText("one_line.xyz", "no line end in its first megabyte"),
+      notText("binary.gjf", "binary data in line 3"),
   };
   for (const Program& program : programs()) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(program.name) + " " + c.path);
-      std::vector<std::string> args = {c.path};
+    for (const auto& [path, message] : cases) {
+      SCOPED_TRACE(std::string(program.name) + " " + path);
+      std::vector<std::string> args = {path};
       args.insert(args.end(), program.after.begin(), program.after.end());
       const RunResult r = runProgram(program.path, args, dir.path().string());
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, std::string(program.name) + ": " + c.message + "\n");
+      EXPECT_EQ(r.err, std::string(program.name) + ": " + message + "\n");
       EXPECT_EQ(r.out, "");
       EXPECT_LT(r.peakBytes, kRefusalBound);
     }
