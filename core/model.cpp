@@ -109,18 +109,22 @@ bool is_ghost_or_dummy(std::string_view symbol) {
          detail::equals_ignoring_case(symbol, "Tv") || !ghost_element(symbol).empty();
 }
 
+std::string element_of_atom_label(std::string_view label, std::size_t number) {
+  std::string element = element_of_label(label);
+  if (names_element(element)) return element;
+  std::string message = "Atom " + std::to_string(number) + " has the label '" +
+                        detail::excerpt(detail::trim(label), 64) + "', which names no element";
+  if (looks_like_atom_name(label)) {
+    message += "; the labels look like atom names (PDB, CHARMM), not elements";
+  }
+  throw FormatError(message);
+}
+
 std::vector<std::string> elements_of_labels(const std::vector<std::string>& labels) {
   std::vector<std::string> elements;
   elements.reserve(labels.size());
   for (const std::string& label : labels) {
-    elements.push_back(element_of_label(label));
-    if (names_element(elements.back())) continue;
-    std::string message = "Atom " + std::to_string(elements.size()) + " has the label '" +
-                          detail::excerpt(detail::trim(label), 64) + "', which names no element";
-    if (looks_like_atom_name(label)) {
-      message += "; the labels look like atom names (PDB, CHARMM), not elements";
-    }
-    throw FormatError(message);
+    elements.push_back(element_of_atom_label(label, elements.size() + 1));
   }
   return elements;
 }

@@ -100,6 +100,10 @@ VORM_EXPORT bool is_ghost_or_dummy(std::string_view symbol);
 /// "CA" into calcium, so they are refused rather than half read.
 VORM_EXPORT std::vector<std::string> elements_of_labels(const std::vector<std::string>& labels);
 
+/// The element of the label of atom `number` (counted from 1), failing as
+/// elements_of_labels does; for readers that convert atom by atom without a list of labels.
+VORM_EXPORT std::string element_of_atom_label(std::string_view label, std::size_t number);
+
 }  // namespace vorm
 
 #endif  // VORM_CORE_MODEL_HPP

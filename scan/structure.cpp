@@ -330,15 +330,13 @@ Structure structure_from_job(gjf::GJFData job, const std::string& name) {
 }
 
 Structure structure_from_atoms(const std::vector<g16::log::Atom>& atoms) {
-  std::vector<std::string> labels;
-  labels.reserve(atoms.size());
-  for (const auto& atom : atoms) labels.push_back(atom.symbol);
-  std::vector<std::string> elements = elements_of_labels(labels);
   Structure structure;
   structure.atoms.reserve(atoms.size());
   detail::advise_huge_pages(structure.atoms.data(), atoms.size() * sizeof(g16::log::Atom));
+  // Atom by atom: lists of labels and elements beside the atoms would double the memory.
   for (std::size_t i = 0; i < atoms.size(); ++i) {
-    structure.atoms.push_back({std::move(elements[i]), atoms[i].x, atoms[i].y, atoms[i].z});
+    structure.atoms.push_back(
+        {element_of_atom_label(atoms[i].symbol, i + 1), atoms[i].x, atoms[i].y, atoms[i].z});
   }
   return structure;
 }

@@ -26,11 +26,9 @@ Frame to_frame(const XyzFrame& frame) {
   Frame out;
   out.geometry = frame.geometry;
   std::vector<Atom>& atoms = out.geometry.atoms;
-  std::vector<std::string> labels;
-  labels.reserve(atoms.size());
-  for (const Atom& atom : atoms) labels.push_back(atom.symbol);
-  std::vector<std::string> elements = elements_of_labels(labels);
-  for (std::size_t i = 0; i < atoms.size(); ++i) atoms[i].symbol = std::move(elements[i]);
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    atoms[i].symbol = element_of_atom_label(atoms[i].symbol, i + 1);
+  }
   if (frame.hasChargeMultiplicity) {
     out.geometry.charge = frame.charge;
     out.geometry.multiplicity = frame.multiplicity;

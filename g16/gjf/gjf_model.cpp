@@ -14,20 +14,15 @@ bool is_ghost_or_dummy(const std::string& element) { return vorm::is_ghost_or_du
 
 Geometry to_geometry(const GJFData& job) {
   const std::vector<AtomCoord>& atoms = job.geometry.atoms;
-  std::vector<std::string> labels;
-  labels.reserve(atoms.size());
-  for (const AtomCoord& atom : atoms) {
-    labels.push_back(atom.atom_info.element);
-    // "He-Bq": the parser reads Bq where an MM type would stand.
-    if (atom.atom_info.atom_type && detail::equals_ignoring_case(*atom.atom_info.atom_type, "Bq")) {
-      labels.back() += "-Bq";
-    }
-  }
-  std::vector<std::string> elements = elements_of_labels(labels);
   Geometry geometry;
   geometry.atoms.reserve(atoms.size());
   for (std::size_t i = 0; i < atoms.size(); ++i) {
-    geometry.atoms.push_back({std::move(elements[i]), atoms[i].x, atoms[i].y, atoms[i].z});
+    const AtomInfo& info = atoms[i].atom_info;
+    // "He-Bq": the parser reads Bq where an MM type would stand.
+    const bool ghost = info.atom_type && detail::equals_ignoring_case(*info.atom_type, "Bq");
+    geometry.atoms.push_back(
+        {element_of_atom_label(ghost ? info.element + "-Bq" : info.element, i + 1), atoms[i].x,
+         atoms[i].y, atoms[i].z});
   }
   geometry.charge = job.geometry.charge;
   if (job.geometry.spin > 0) geometry.multiplicity = job.geometry.spin;
