@@ -30,8 +30,7 @@ namespace scan = vorm::scan;
 
 /// What kintrel's options ask for.
 struct Settings {
-  int steps = 10;
-  int primary = 1;
+  ScanOptions request;
   std::string snippet_path;
   std::string gjf_out_path;
   std::string debug_path;
@@ -40,23 +39,10 @@ struct Settings {
   scan::GicForm form = scan::GicForm::kConverted;
   bool replace_scan = false;
   std::string template_path;
-  std::optional<int> frame;
-  std::optional<int> job;
 
   void take(const GivenOption& given) {
+    if (request.take(given)) return;
     switch (given.option.id) {
-      case OptionId::kSteps:
-        steps = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kPrimary:
-        primary = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kFrame:
-        frame = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kStructureJob:
-        job = integer_option(given.flag, given.value);
-        break;
       case OptionId::kGicForm:
         form = scan::parse_gic_form(given.value);
         break;
@@ -148,8 +134,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::vector<scan::ScanSpec> specs =
       scan::parse_scan_specs(std::vector<std::string>(positional.begin() + 1, positional.end()));
   // --primary counts from 1; the library from 0.
-  const int primaryIndex = settings.primary >= 1 ? settings.primary - 1 : -1;
-  scan::check_scan_request(specs.size(), settings.steps, primaryIndex);
+  const int primaryIndex = settings.request.primary_index();
+  scan::check_scan_request(specs.size(), settings.request.steps, primaryIndex);
 
   // The default trajectory lands in the working directory, named after the structure.
   const bool defaultDebugPath = settings.debug && settings.debug_path.empty();
@@ -161,7 +147,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
                       {"--gjf-out", settings.gjf_out_path}},
                      {structurePath, settings.template_path});
 
-  scan::Structure structure = scan::read_structure(structurePath, settings.frame, settings.job);
+  scan::Structure structure =
+      scan::read_structure(structurePath, settings.request.frame, settings.request.job);
   const bool fromOutput = structure.source == scan::StructureSource::kGaussianOutput;
   // Everything that can be checked is checked before the first byte is written.
   if (!settings.gjf_out_path.empty() && !structure.job) {
@@ -174,10 +161,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!settings.template_path.empty()) {
     templateJob = gjf::GJFParser::parse_file(settings.template_path);
   }
-  scan::GicScan gic = scan::make_gic_scan(std::move(structure.atoms), specs, settings.steps,
+  scan::GicScan gic = scan::make_gic_scan(std::move(structure.atoms), specs, settings.request.steps,
                                           primaryIndex, settings.form);
   if (!settings.debug_path.empty()) {
-    scan::check_preview_size(gic.atoms, gic.coordinates, settings.steps);
+    scan::check_preview_size(gic.atoms, gic.coordinates, settings.request.steps);
   }
   std::vector<std::string> warnings = std::move(gic.warnings);
   // Gaussian stops reading a job at two blank lines in a row; what follows is kept in the
@@ -229,8 +216,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   OutputFiles files;
   if (!settings.snippet_path.empty()) files.prepare(settings.snippet_path, gic.block);
   if (!settings.debug_path.empty()) {
-    files.prepare(settings.debug_path, scan::preview_trajectory(gic.atoms, gic.coordinates,
-                                                                settings.steps, primaryIndex));
+    files.prepare(
+        settings.debug_path,
+        scan::preview_trajectory(gic.atoms, gic.coordinates, settings.request.steps, primaryIndex));
   }
   if (gjfOut) {
     // The atoms are no longer needed beside the job's text.
@@ -242,7 +230,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // Warnings come once every check has passed, so that a refused run says only why.
   print_warnings("kintrel", warnings, err);
   if (settings.show_table) {
-    out << scan::format_table(gic.coordinates, primaryIndex, settings.steps, settings.form);
+    out << scan::format_table(gic.coordinates, primaryIndex, settings.request.steps, settings.form);
   }
   out << gic.block;
   out.flush();

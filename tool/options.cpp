@@ -225,6 +225,25 @@ int integer_option(const std::string& flag, const std::string& value) {
        (vorm::detail::is_plain_integer(value) ? "out of range" : "expected an integer") + ")");
 }
 
+bool ScanOptions::take(const GivenOption& given) {
+  switch (given.option.id) {
+    case OptionId::kSteps:
+      steps = integer_option(given.flag, given.value);
+      return true;
+    case OptionId::kPrimary:
+      primary = integer_option(given.flag, given.value);
+      return true;
+    case OptionId::kFrame:
+      frame = integer_option(given.flag, given.value);
+      return true;
+    case OptionId::kStructureJob:
+      job = integer_option(given.flag, given.value);
+      return true;
+    default:
+      return false;
+  }
+}
+
 double number_option(const std::string& flag, const std::string& value) {
   double number = 0.0;
   bool rangeError = false;

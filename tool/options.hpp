@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -120,6 +121,21 @@ int answer(const Page& page, Request request, std::ostream& out);
 /// within int ("10x" and "2.5" are no counts). Throws "Invalid value for FLAG: 'VALUE'
 /// (expected an integer)" or "... (out of range)".
 int integer_option(const std::string& flag, const std::string& value);
+
+/// The options kintrel and kintrel-preview share: the scan's points, its primary coordinate,
+/// and the geometry it starts from.
+struct ScanOptions {
+  int steps = 10;
+  int primary = 1;  ///< counted from 1 as the user writes it
+  std::optional<int> frame;
+  std::optional<int> job;
+
+  /// Takes the option when it is one of these (--steps, --primary, --frame, --job); false
+  /// for any other.
+  bool take(const GivenOption& given);
+  /// The primary coordinate counted from 0, -1 for none.
+  int primary_index() const { return primary >= 1 ? primary - 1 : -1; }
+};
 
 /// The value of a decimal option: a number as people write one (digits with at most one
 /// point, an optional sign and exponent), the whole text, finite. Throws "Invalid value for

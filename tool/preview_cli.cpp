@@ -33,29 +33,15 @@ namespace scan = vorm::scan;
 
 /// What kintrel-preview's options ask for.
 struct Settings {
-  int steps = 10;
-  int primary = 1;
-  std::optional<int> frame;
-  std::optional<int> job;
+  ScanOptions request;
   std::string csv_path;
   std::string svg_path;
   std::string xyz_path;
   runner::XtbScanOptions xtb;
 
   void take(const GivenOption& given) {
+    if (request.take(given)) return;
     switch (given.option.id) {
-      case OptionId::kSteps:
-        steps = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kPrimary:
-        primary = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kFrame:
-        frame = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kStructureJob:
-        job = integer_option(given.flag, given.value);
-        break;
       case OptionId::kCsv:
         csv_path = given.value;
         break;
@@ -203,10 +189,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::vector<scan::ScanSpec> specs =
       scan::parse_scan_specs(std::vector<std::string>(positional.begin() + 1, positional.end()));
   // --primary counts from 1; the library from 0.
-  const int primaryIndex = settings.primary >= 1 ? settings.primary - 1 : -1;
-  scan::check_scan_request(specs.size(), settings.steps, primaryIndex);
+  const int primaryIndex = settings.request.primary_index();
+  scan::check_scan_request(specs.size(), settings.request.steps, primaryIndex);
   runner::XtbScanOptions& options = settings.xtb;
-  options.steps = settings.steps;
+  options.steps = settings.request.steps;
   options.primary = primaryIndex;
   runner::check_xtb_options(options);
   try {
@@ -217,7 +203,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
 
   runner::check_xtb_structure_file(structurePath);
   const scan::Structure structure =
-      scan::read_structure(structurePath, settings.frame, settings.job);
+      scan::read_structure(structurePath, settings.request.frame, settings.request.job);
   runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
   const std::size_t early = job.warnings.size();
   // Warnings come once every check has passed, so that a refused run says only why; those
