@@ -191,6 +191,10 @@ Structure gaussian_structure(const std::string& path, std::optional<int> frame,
 
 Structure xyz_structure(const xyz::ParseResult& result, const std::string& path,
                         std::optional<int> frame, std::optional<int> job) {
+  // A file that is no text says so itself, with the line of its first NUL byte.
+  if (!result.is_valid() && result.errorMessage.rfind("Not a text file: ", 0) == 0) {
+    throw FormatError(result.errorMessage, path);
+  }
   if (!result.is_valid() || result.frames.empty()) fail_xyz(path);
   (void)pick_job(job, 1, path);
   const std::size_t index = pick_frame(frame, 1, result.frames.size(), path, "frame", "frames");
