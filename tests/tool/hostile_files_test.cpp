@@ -71,12 +71,10 @@ TEST(HostileFiles, RefusedFromTheirFirstBlockByEveryProgram) {
   std::string binary = "2\nwater\n";
   for (int i = 0; binary.size() < 4096; ++i) binary += static_cast<char>(1 + i % 8);
   vorm_test::writeFile(dir.file("binary.gjf"), binary);
-  // A NUL byte past the first megabyte, after frames that read: the file still is no text.
-  std::string lateNul;
-  int frames = 0;
-  for (; lateNul.size() < (std::size_t{2} << 20); ++frames) {
-    lateNul += "2\nE=-1.0\nC 0 0 0\nO 1.2 0 0\n";
-  }
+  // A NUL byte past the first megabyte, after a frame that reads: the file still is no text.
+  std::string lateNul = "2\nE=-1.0\nC 0 0 0\nO 1.2 0 0\n";
+  int lines = 4;
+  for (; lateNul.size() < (std::size_t{2} << 20); ++lines) lateNul += std::string(99, '#') + "\n";
   vorm_test::writeFile(dir.file("late_nul.xyz"), lateNul + '\0');
 
   const auto notText = [&dir](const char* name, const std::string& reason) {
@@ -93,7 +91,7 @@ TEST(HostileFiles, RefusedFromTheirFirstBlockByEveryProgram) {
       notText("bomb.log.gz", "a NUL byte in line 1"),
       notText("one_line.xyz", "no line end in its first megabyte"),
       notText("binary.gjf", "binary data in line 3"),
-      notText("late_nul.xyz", "a NUL byte in line " + std::to_string(4 * frames + 1)),
+      notText("late_nul.xyz", "a NUL byte in line " + std::to_string(lines + 1)),
   };
   for (const Program& program : programs()) {
     for (const auto& [path, message] : cases) {
