@@ -225,6 +225,22 @@ int integer_option(const std::string& flag, const std::string& value) {
        (vorm::detail::is_plain_integer(value) ? "out of range" : "expected an integer") + ")");
 }
 
+bool ProfileFileOptions::take(const GivenOption& given) {
+  switch (given.option.id) {
+    case OptionId::kCsv:
+      csv_path = given.value;
+      return true;
+    case OptionId::kSvg:
+      svg_path = given.value;
+      return true;
+    case OptionId::kXyz:
+      xyz_path = given.value;
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ScanOptions::take(const GivenOption& given) {
   switch (given.option.id) {
     case OptionId::kSteps:

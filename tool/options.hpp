@@ -137,6 +137,16 @@ struct ScanOptions {
   int primary_index() const { return primary >= 1 ? primary - 1 : -1; }
 };
 
+/// The files of a profile that kintrel-profile and kintrel-preview write on request.
+struct ProfileFileOptions {
+  std::string csv_path;
+  std::string svg_path;
+  std::string xyz_path;
+
+  /// Takes the option when it is one of these (--csv, --svg, --xyz); false for any other.
+  bool take(const GivenOption& given);
+};
+
 /// The value of a decimal option: a number as people write one (digits with at most one
 /// point, an optional sign and exponent), the whole text, finite. Throws "Invalid value for
 /// FLAG: 'VALUE' (expected a number)" or "... (out of range)".

@@ -34,23 +34,13 @@ namespace scan = vorm::scan;
 /// What kintrel-preview's options ask for.
 struct Settings {
   ScanOptions request;
-  std::string csv_path;
-  std::string svg_path;
-  std::string xyz_path;
+  ProfileFileOptions outputs;
   runner::XtbScanOptions xtb;
 
   void take(const GivenOption& given) {
     if (request.take(given)) return;
+    if (outputs.take(given)) return;
     switch (given.option.id) {
-      case OptionId::kCsv:
-        csv_path = given.value;
-        break;
-      case OptionId::kSvg:
-        svg_path = given.value;
-        break;
-      case OptionId::kXyz:
-        xyz_path = given.value;
-        break;
       case OptionId::kMethod:
         xtb.method = runner::parse_xtb_method(given.value);
         break;
@@ -183,9 +173,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::vector<std::string>& positional = line.positional;
   if (positional.empty()) fail("Missing structure file");
   const std::string& structurePath = positional.front();
-  check_output_paths(
-      {{"--csv", settings.csv_path}, {"--svg", settings.svg_path}, {"--xyz", settings.xyz_path}},
-      {structurePath});
+  check_output_paths({{"--csv", settings.outputs.csv_path},
+                      {"--svg", settings.outputs.svg_path},
+                      {"--xyz", settings.outputs.xyz_path}},
+                     {structurePath});
   const std::vector<scan::ScanSpec> specs =
       scan::parse_scan_specs(std::vector<std::string>(positional.begin() + 1, positional.end()));
   // --primary counts from 1; the library from 0.
@@ -255,12 +246,13 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
 
   // Every file is written beside its target before the table, and put in place after it.
   OutputFiles files;
-  if (!settings.csv_path.empty()) files.prepare(settings.csv_path, profile::format_csv(shown));
-  if (!settings.svg_path.empty()) {
-    files.prepare(settings.svg_path, profile::build_svg(shown, highest));
+  if (!settings.outputs.csv_path.empty())
+    files.prepare(settings.outputs.csv_path, profile::format_csv(shown));
+  if (!settings.outputs.svg_path.empty()) {
+    files.prepare(settings.outputs.svg_path, profile::build_svg(shown, highest));
   }
-  if (!settings.xyz_path.empty()) {
-    files.prepare(settings.xyz_path, profile::build_xyz(frames, shown));
+  if (!settings.outputs.xyz_path.empty()) {
+    files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, shown));
   }
   out << profile::format_table(shown);
   out.flush();

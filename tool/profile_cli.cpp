@@ -44,25 +44,15 @@ Reference reference_option(const std::string& value) {
 
 /// What kintrel-profile's options ask for.
 struct Settings {
-  std::string csv_path;
-  std::string svg_path;
-  std::string xyz_path;
+  ProfileFileOptions outputs;
   std::string ts_path;
   std::string template_path;
   Reference reference = Reference::kFirst;
   std::optional<int> job;
 
   void take(const GivenOption& given) {
+    if (outputs.take(given)) return;
     switch (given.option.id) {
-      case OptionId::kCsv:
-        csv_path = given.value;
-        break;
-      case OptionId::kSvg:
-        svg_path = given.value;
-        break;
-      case OptionId::kXyz:
-        xyz_path = given.value;
-        break;
       case OptionId::kTsGuess:
         ts_path = given.value;
         break;
@@ -194,9 +184,12 @@ int run_trajectory(const Settings& settings, const std::string& path,
   const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
 
   OutputFiles files;
-  if (!settings.csv_path.empty()) files.prepare(settings.csv_path, format_csv(profile));
-  if (!settings.svg_path.empty()) files.prepare(settings.svg_path, build_svg(profile, tsPoint));
-  if (!settings.xyz_path.empty()) files.prepare(settings.xyz_path, build_xyz(models, profile));
+  if (!settings.outputs.csv_path.empty())
+    files.prepare(settings.outputs.csv_path, format_csv(profile));
+  if (!settings.outputs.svg_path.empty())
+    files.prepare(settings.outputs.svg_path, build_svg(profile, tsPoint));
+  if (!settings.outputs.xyz_path.empty())
+    files.prepare(settings.outputs.xyz_path, build_xyz(models, profile));
   kintrel::print_warnings("kintrel-profile", energy_warnings(profile.points), err);
   out << format_table(profile);
   out.flush();
@@ -216,9 +209,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     fail("--template is used only with --ts-guess");
   }
   const std::string& path = positional.front();
-  check_output_paths({{"--csv", settings.csv_path},
-                      {"--svg", settings.svg_path},
-                      {"--xyz", settings.xyz_path},
+  check_output_paths({{"--csv", settings.outputs.csv_path},
+                      {"--svg", settings.outputs.svg_path},
+                      {"--xyz", settings.outputs.xyz_path},
                       {"--ts-guess", settings.ts_path}},
                      {path, settings.template_path});
   const std::vector<std::string> specs(positional.begin() + 1, positional.end());
@@ -272,9 +265,12 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // Every file is written beside its target before anything is printed, and put in place
   // after the table: a run that fails says only why and leaves nothing behind.
   OutputFiles files;
-  if (!settings.csv_path.empty()) files.prepare(settings.csv_path, format_csv(profile));
-  if (!settings.svg_path.empty()) files.prepare(settings.svg_path, build_svg(profile, tsPoint));
-  if (!settings.xyz_path.empty()) files.prepare(settings.xyz_path, build_xyz(logJob, profile));
+  if (!settings.outputs.csv_path.empty())
+    files.prepare(settings.outputs.csv_path, format_csv(profile));
+  if (!settings.outputs.svg_path.empty())
+    files.prepare(settings.outputs.svg_path, build_svg(profile, tsPoint));
+  if (!settings.outputs.xyz_path.empty())
+    files.prepare(settings.outputs.xyz_path, build_xyz(logJob, profile));
   if (!settings.ts_path.empty()) files.prepare(settings.ts_path, tsText);
 
   // Warnings about the file, about what the table shows, then about the TS guess, come before
