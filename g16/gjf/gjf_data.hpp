@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "g16/gjf/gjf_atom_fields.hpp"
 #include "vorm_export.h"
 
 namespace vorm::g16::gjf {
@@ -77,28 +78,29 @@ struct ControlSection {
   bool has_parsed_keywords() const { return parsed_keywords.has_value(); }
 };
 
-/// The parsed atom label: element, MM type and charge, parenthesised parameters.
+/// The parsed atom label: element, MM type and charge, parenthesised parameters. The fields
+/// are 8 bytes each (gjf_atom_fields.hpp) and used as the std::string, std::optional and
+/// std::map they stand for; the parameter list also keeps how the label wrote it
+/// (params.written()), so that "H(Iso=2, Spin=1)" is written back with its blanks while the
+/// parameters read the same.
 struct AtomInfo {
-  std::string element;
-  std::optional<std::string> atom_type;
-  std::optional<double> partial_charge;
-  std::map<std::string, std::string> params;
-  /// The label as written when it has a parenthesised list ("H(Iso=2, Spin=1)"): the writer
-  /// writes the list so while it still reads as `params`, and builds it from them once they
-  /// have changed. Empty for other labels.
-  std::string label;
+  AtomText element;
+  OptionalAtomText atom_type;
+  AtomCharge partial_charge;
+  AtomParams params;
 };
 
-/// One atom line.
+/// One atom line: 80 bytes, of which an atom without MM type, charge, parameters or link
+/// atom allocates nothing more.
 struct AtomCoord {
   AtomInfo atom_info;
   std::optional<int> freeze;
   double x = 0.0;
   double y = 0.0;
   double z = 0.0;
-  std::optional<std::string> oniom_layer;
+  OptionalAtomText oniom_layer;
   /// Words after the layer column (the ONIOM link atom), joined by single blanks.
-  std::optional<std::string> oniom_link;
+  OptionalAtomText oniom_link;
 };
 
 /// Charge, multiplicity and atoms.

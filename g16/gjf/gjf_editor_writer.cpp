@@ -47,12 +47,12 @@ void build_atom_info_string(const AtomCoord& atom, std::string& out) {
   }
   // The list as it was written ("(Iso=2, Spin=1)", its order and blanks) while it still
   // reads as the parameters; built from them once they have changed.
-  const std::size_t open = info.label.find('(');
-  if (!info.params.empty() && open != std::string::npos) {
+  const std::string_view written = info.params.written();
+  if (!info.params.empty() && !written.empty()) {
     AtomInfo read;
-    sections::parse_atom_label(info.label, read);
+    sections::parse_atom_label(written, read);
     if (read.params == info.params) {
-      out.append(info.label, open, std::string::npos);
+      out += written;
       return;
     }
   }

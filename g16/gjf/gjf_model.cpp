@@ -20,9 +20,9 @@ Geometry to_geometry(const GJFData& job) {
     const AtomInfo& info = atoms[i].atom_info;
     // "He-Bq": the parser reads Bq where an MM type would stand.
     const bool ghost = info.atom_type && detail::equals_ignoring_case(*info.atom_type, "Bq");
-    geometry.atoms.push_back(
-        {element_of_atom_label(ghost ? info.element + "-Bq" : info.element, i + 1), atoms[i].x,
-         atoms[i].y, atoms[i].z});
+    geometry.atoms.push_back({ghost ? element_of_atom_label(info.element + "-Bq", i + 1)
+                                    : element_of_atom_label(info.element, i + 1),
+                              atoms[i].x, atoms[i].y, atoms[i].z});
   }
   geometry.charge = job.geometry.charge;
   if (job.geometry.spin > 0) geometry.multiplicity = job.geometry.spin;

@@ -81,7 +81,10 @@ void parse_atom_line(std::string_view line, std::vector<std::string_view>& words
   const std::size_t count = words.size();
   if (count <= 3) fail("Invalid coordinate line: " + quoted(line));
   parse_atom_label(words[0], atom.atom_info);
-  if (words[0].find('(') != std::string_view::npos) atom.atom_info.label = std::string(words[0]);
+  // The list as written goes with the parameters, for the writer (AtomParams::written).
+  if (!atom.atom_info.params.empty()) {
+    atom.atom_info.params.set_written(words[0].substr(words[0].find('(')));
+  }
   std::size_t at = 1;
   int freeze = 0;
   // With exactly four words the second is always x, even when it reads as an integer.
@@ -95,7 +98,7 @@ void parse_atom_line(std::string_view line, std::vector<std::string_view>& words
   }
   at += 3;
   if (at < count) {
-    atom.oniom_layer = std::string(words[at]);
+    atom.oniom_layer = words[at];
     ++at;
   }
   if (at < count) {
@@ -362,10 +365,10 @@ void parse_atom_label(std::string_view label, AtomInfo& info) {
   // all the text after the second hyphen, so that "O-OW--0.834" keeps its negative charge.
   // A piece exists only when text follows its hyphen (a trailing hyphen adds no piece).
   const std::size_t first = base.find('-');
-  info.element = std::string(detail::trim(base.substr(0, first)));
+  info.element = detail::trim(base.substr(0, first));
   if (first == std::string_view::npos || first + 1 >= base.size()) return;
   const std::size_t second = base.find('-', first + 1);
-  info.atom_type = std::string(detail::trim(base.substr(first + 1, second - first - 1)));
+  info.atom_type = detail::trim(base.substr(first + 1, second - first - 1));
   if (second == std::string_view::npos || second + 1 >= base.size()) return;
   const std::string_view charge_text = detail::trim(base.substr(second + 1));
   double charge = 0.0;
