@@ -70,6 +70,8 @@ double strtod_c(const char* text, char** end) {
   return std::strtod(text, end);
 }
 
+}  // namespace
+
 /// "%.6f" of an ordinary value, or nullptr for the others, which append_fixed writes. The
 /// product value * 1e6 is off the exact product by at most half an ulp, below 2^-10 while
 /// it stays under 2^43; rounding it to an integer can then only go wrong when its fraction
@@ -98,8 +100,6 @@ char* format_fixed6_fast(double value, char* end) {
   if (std::signbit(value)) *--p = '-';  // printf keeps the sign of -0.0 and of -0.0000001
   return p;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Reading

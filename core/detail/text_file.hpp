@@ -5,6 +5,7 @@
 #define VORM_CORE_DETAIL_TEXT_FILE_HPP
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,12 +138,20 @@ enum class WriteStatus {
   kCannotWrite,   ///< writing, flushing, closing or renaming failed
 };
 
+/// A text made in pieces: called with a function that takes each piece in turn, it hands
+/// over the whole text, so that a file of tens of megabytes is written without ever being
+/// whole in memory. An exception from it leaves no file behind.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& write)>;
+
 /// Replaces the file at `path` with `text`. A regular file (new or existing) is written to
 /// a temporary file in the same directory and renamed over the target once everything
 /// reached the disk; an existing file keeps its permission bits, and a symbolic link keeps
 /// pointing at the file it names, which is the one replaced. Anything that is not a
 /// regular file (a device such as /dev/stdout) is written in place.
 WriteStatus write_text_file(const std::string& path, std::string_view text,
+                            std::error_code* reason = nullptr);
+/// The same for a text made in pieces.
+WriteStatus write_text_file(const std::string& path, const TextPieces& text,
                             std::error_code* reason = nullptr);
 
 /// A write in two steps (prepare_write, commit_write), so that a program can prepare every
@@ -158,6 +167,8 @@ struct PreparedWrite {
 /// once: nothing waits for it. Failures as write_text_file's.
 WriteStatus prepare_write(const std::string& path, std::string_view text, PreparedWrite& prepared,
                           std::error_code* reason = nullptr);
+WriteStatus prepare_write(const std::string& path, const TextPieces& text, PreparedWrite& prepared,
+                          std::error_code* reason = nullptr);
 
 /// The second step: the temporary file renamed over the target. A failed rename removes the
 /// temporary file.
@@ -171,6 +182,7 @@ void discard(PreparedWrite& prepared);
 class PendingFile {
  public:
   PendingFile(const std::string& path, std::string_view text);
+  PendingFile(const std::string& path, const TextPieces& text);
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) noexcept;
   PendingFile(const PendingFile&) = delete;

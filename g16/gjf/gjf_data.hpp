@@ -90,8 +90,9 @@ struct AtomInfo {
   AtomParams params;
 };
 
-/// One atom line: 80 bytes, of which an atom without MM type, charge, parameters or link
-/// atom allocates nothing more.
+/// One atom line: 72 bytes, of which an atom without MM type, charge or parameters
+/// allocates nothing more. The ONIOM link atom, which few atoms have, is kept beside the
+/// atoms (GeomSection::oniom_links).
 struct AtomCoord {
   AtomInfo atom_info;
   std::optional<int> freeze;
@@ -99,8 +100,6 @@ struct AtomCoord {
   double y = 0.0;
   double z = 0.0;
   OptionalAtomText oniom_layer;
-  /// Words after the layer column (the ONIOM link atom), joined by single blanks.
-  OptionalAtomText oniom_link;
 };
 
 /// Charge, multiplicity and atoms.
@@ -110,6 +109,11 @@ struct GeomSection {
   /// Charge/multiplicity integers after the first pair (one pair per further ONIOM level).
   std::vector<int> oniom_charge_spin;
   std::vector<AtomCoord> atoms;
+  /// The ONIOM link atom of each atom that has one, by its 0-based index in `atoms`: the words
+  /// after its layer column ("H-HC 4"), joined by single blanks. The editor's atom functions
+  /// move these with their atoms; code that inserts, erases or reorders `atoms` itself moves
+  /// them as well. An entry past the last atom names no atom and is not written.
+  std::map<std::size_t, std::string> oniom_links;
 };
 
 /// One bond of a connectivity section; 0-based indices with atom1 <= atom2.

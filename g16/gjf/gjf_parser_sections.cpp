@@ -4,6 +4,7 @@
 #include "g16/gjf/detail/gjf_parser_sections.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,9 +76,53 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-/// Fills `atom`, a fresh record, from one atom line.
-void parse_atom_line(std::string_view line, std::vector<std::string_view>& words, AtomCoord& atom) {
-  split_atom_words(line, words);
+/// The words of an atom line, and the number each word reads as where it is a plain decimal
+/// (read while the word was found, so that no coordinate is looked at twice).
+struct AtomWords {
+  static constexpr std::size_t kNumbered = 6;
+  std::vector<std::string_view>& words;
+  double numbers[kNumbered] = {};
+  bool numbered[kNumbered] = {};
+};
+
+/// Splits a line at stream space only, as split_atom_words splits a line that holds no comma
+/// and no parenthesis; false for a line that holds one, which split_atom_words must cut. A
+/// word that starts a plain decimal (the coordinates) is read as one on the way.
+bool split_plain_atom_words(std::string_view line, AtomWords& out) {
+  out.words.clear();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (true) {
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return true;
+    const char* const start = p;
+    const std::size_t index = out.words.size();
+    if (index > 0 && index < AtomWords::kNumbered) {
+      double value = 0.0;
+      const char* const stop = detail::read_plain_decimal(p, end, value);
+      if (stop != nullptr && (stop == end || is_space(*stop))) {
+        out.numbers[index] = value;
+        out.numbered[index] = true;
+        out.words.emplace_back(start, static_cast<std::size_t>(stop - start));
+        p = stop;
+        continue;
+      }
+      out.numbered[index] = false;
+    }
+    while (p < end && !is_atom_stop(*p)) ++p;
+    if (p < end && !is_space(*p)) return false;
+    out.words.emplace_back(start, static_cast<std::size_t>(p - start));
+  }
+}
+
+/// Fills `atom`, a fresh record, from one atom line, and `link` with the words after the
+/// layer column (the ONIOM link atom), joined by single blanks; false when there are none.
+bool parse_atom_line(std::string_view line, AtomWords& split, AtomCoord& atom, std::string& link) {
+  std::vector<std::string_view>& words = split.words;
+  if (!split_plain_atom_words(line, split)) {
+    split_atom_words(line, words);
+    for (bool& numbered : split.numbered) numbered = false;
+  }
   const std::size_t count = words.size();
   if (count <= 3) fail("Invalid coordinate line: " + quoted(line));
   parse_atom_label(words[0], atom.atom_info);
@@ -86,31 +131,37 @@ void parse_atom_line(std::string_view line, std::vector<std::string_view>& words
     atom.atom_info.params.set_written(words[0].substr(words[0].find('(')));
   }
   std::size_t at = 1;
-  int freeze = 0;
-  // With exactly four words the second is always x, even when it reads as an integer.
-  if (count >= 5 && detail::parse_whole_int(words[1], freeze)) {
-    atom.freeze = freeze;
-    at = 2;
+  // With exactly four words the second is always x, even when it reads as an integer. A word
+  // holds no white space, so it reads as a whole int exactly when it is a plain integer.
+  if (count >= 5) {
+    if (const std::optional<int> freeze = detail::parse_plain_int(words[1])) {
+      atom.freeze = *freeze;
+      at = 2;
+    }
   }
-  if (!read_coordinate(words[at], atom.x) || !read_coordinate(words[at + 1], atom.y) ||
-      !read_coordinate(words[at + 2], atom.z)) {
-    fail("Invalid coordinate values: " + quoted(line));
+  double* const coordinates[3] = {&atom.x, &atom.y, &atom.z};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t index = at + k;
+    if (index < AtomWords::kNumbered && split.numbered[index]) {
+      *coordinates[k] = split.numbers[index];
+    } else if (!read_coordinate(words[index], *coordinates[k])) {
+      fail("Invalid coordinate values: " + quoted(line));
+    }
   }
   at += 3;
   if (at < count) {
     atom.oniom_layer = words[at];
     ++at;
   }
-  if (at < count) {
-    // The ONIOM link atom specification ("H-HC 4"): kept so that writing the job back
-    // does not break it.
-    std::string link(words[at]);
-    for (++at; at < count; ++at) {
-      link += ' ';
-      link.append(words[at].data(), words[at].size());
-    }
-    atom.oniom_link = std::move(link);
+  if (at >= count) return false;
+  // The ONIOM link atom specification ("H-HC 4"): kept so that writing the job back does not
+  // break it.
+  link.assign(words[at].data(), words[at].size());
+  for (++at; at < count; ++at) {
+    link += ' ';
+    link.append(words[at].data(), words[at].size());
   }
+  return true;
 }
 
 }  // namespace
@@ -298,6 +349,8 @@ GeomSection parse_geometry_lines(Lines lines) {
   geometry.oniom_charge_spin = std::move(charge_spin.further);
   geometry.atoms.reserve(lines.remaining() + 1);
   std::vector<std::string_view> words;
+  AtomWords split{words};
+  std::string link;
   do {
     if (detail::trim(line).empty()) continue;
     // A Z-matrix starts with a lone label; the library reads Cartesian coordinates only.
@@ -310,7 +363,10 @@ GeomSection parse_geometry_lines(Lines lines) {
             quoted(detail::trim(line)) + ")");
       }
     }
-    parse_atom_line(line, words, geometry.atoms.emplace_back());
+    const std::size_t index = geometry.atoms.size();
+    if (parse_atom_line(line, split, geometry.atoms.emplace_back(), link)) {
+      geometry.oniom_links.emplace_hint(geometry.oniom_links.end(), index, link);
+    }
   } while (lines.next(line));
   return geometry;
 }

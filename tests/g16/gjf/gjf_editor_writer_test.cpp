@@ -45,9 +45,13 @@ gjf::GJFData makeJob(std::vector<gjf::AtomCoord> atoms = {}) {
 
 std::string write(gjf::GJFData data) { return gjf::GJFEditor(std::move(data)).to_gjf_string(); }
 
-/// The single atom line of a one-atom job written with makeJob's header.
-std::string atomLine(const gjf::AtomCoord& atom) {
-  const std::string text = write(makeJob({atom}));
+/// The single atom line of a one-atom job written with makeJob's header; `link` is the atom's
+/// ONIOM link atom, if any.
+std::string atomLine(const gjf::AtomCoord& atom,
+                     const std::optional<std::string>& link = std::nullopt) {
+  gjf::GJFData job = makeJob({atom});
+  if (link) job.geometry.oniom_links[0] = *link;
+  const std::string text = write(std::move(job));
   const std::string header = "#p HF/STO-3G \n\nt\n\n0 1\n";
   EXPECT_EQ(text.substr(0, header.size()), header);
   EXPECT_EQ(text.substr(text.size() - 2), "\n\n");  // the blank line that ends the job
@@ -398,10 +402,10 @@ TEST(GJFWriter, WritesFreezeAndLayerColumns) {
     gjf::AtomCoord atom = makeAtom("C", 1.5, -2.25, 10.0);
     atom.freeze = c.freeze;
     atom.oniom_layer = c.layer;
-    atom.oniom_link = c.link;
     const std::string coordinates =
         pad("1.500000", 12) + pad("-2.250000", 12) + pad("10.000000", 12);
-    EXPECT_EQ(atomLine(atom), pad("C", 40) + " " + c.freeze_field + " " + coordinates + c.tail);
+    EXPECT_EQ(atomLine(atom, c.link),
+              pad("C", 40) + " " + c.freeze_field + " " + coordinates + c.tail);
   }
 }
 
@@ -608,8 +612,8 @@ void expectSameJob(const gjf::GJFData& a, const gjf::GJFData& b) {
     EXPECT_NEAR(p.y, q.y, 1e-6);
     EXPECT_NEAR(p.z, q.z, 1e-6);
     EXPECT_EQ(p.oniom_layer, q.oniom_layer);
-    EXPECT_EQ(p.oniom_link, q.oniom_link);
   }
+  EXPECT_EQ(a.geometry.oniom_links, b.geometry.oniom_links);
   ASSERT_EQ(a.extra_inputs.size(), b.extra_inputs.size());
   for (std::size_t i = 0; i < a.extra_inputs.size(); ++i) {
     EXPECT_EQ(vorm_test::withLfLineEnds(a.extra_inputs[i]), b.extra_inputs[i]);
@@ -639,8 +643,8 @@ TEST(GJFWriter, RoundTripsWrittenJobThroughParser) {
   h.atom_info.params = {{"Fragment", "2"}};
   h.freeze = 0;
   h.oniom_layer = "L";
-  h.oniom_link = "H-HC 1";
   data.geometry.atoms = {c, h};
+  data.geometry.oniom_links = {{1, "H-HC 1"}};
   data.extra_inputs = {"1 2 1.0\n2", "B 1 2 S 10 0.1"};
 
   const std::string text = write(data);
@@ -698,7 +702,7 @@ TEST(GJFWriter, RoundTripsCorpusFiles) {
       return std::any_of(atoms.begin(), atoms.end(), predicate);
     };
     with_layers += any([](const gjf::AtomCoord& a) { return a.oniom_layer.has_value(); });
-    with_links += any([](const gjf::AtomCoord& a) { return a.oniom_link.has_value(); });
+    with_links += !first.geometry.oniom_links.empty();
     with_mm_charges +=
         any([](const gjf::AtomCoord& a) { return a.atom_info.partial_charge.has_value(); });
     with_freeze += any([](const gjf::AtomCoord& a) { return a.freeze.has_value(); });
