@@ -160,6 +160,7 @@ FileText& FileText::operator=(FileText&& other) noexcept {
   refuse_nul_ = std::exchange(other.refuse_nul_, false);
   read_total_ = std::exchange(other.read_total_, 0);
   nul_offset_ = std::exchange(other.nul_offset_, 0);
+  released_ = std::exchange(other.released_, 0);
   failure_ = std::exchange(other.failure_, Failure::kNone);
   error_ = std::exchange(other.error_, std::error_code());
   return *this;
@@ -251,8 +252,24 @@ void FileText::fail(Failure failure, int code) {
   error_ = code != 0 ? std::error_code(code, std::generic_category()) : last_system_error();
 }
 
+void FileText::release_before(std::size_t offset) {
+  constexpr std::size_t kLeastRelease = std::size_t{1} << 18;
+  if (data_ == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(data_.get());
+  // Whole pages inside the buffer only: the page that holds its start holds the allocator's
+  // own bytes before it.
+  const std::uintptr_t from = (base + released_ + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (base + std::min(begin_ + offset, end_)) & ~(page - 1);
+  if (to < from + kLeastRelease) return;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  released_ = to - base;
+}
+
 void FileText::make_room(std::size_t bytes) {
   if (capacity_ - end_ >= bytes) return;
+  // A buffer that moves or grows holds what it is given again.
+  released_ = 0;
   // Move the view to the front first: what was dropped is not kept.
   if (begin_ > 0) {
     std::memmove(data_.get(), data_.get() + begin_, end_ - begin_);

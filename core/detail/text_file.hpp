@@ -59,6 +59,12 @@ class FileText {
   void read_all();
   /// Forgets the first `count` bytes of the view.
   void drop(std::size_t count) { begin_ += count; }
+  /// Gives the memory of the whole pages before byte `offset` of the view back to the system,
+  /// for a reader of a file held whole that will not look at those bytes again: the text it
+  /// has passed and what it has read from it are then not both held. The bytes there read as
+  /// zero from then on. Less than a few hundred kilobytes at a time is not worth a call to
+  /// the system and waits for the next one.
+  void release_before(std::size_t offset);
   /// Every byte of the file has been read (or reading failed).
   bool at_end() const { return at_end_ || failed(); }
   bool failed() const { return failure_ != Failure::kNone; }
@@ -107,6 +113,7 @@ class FileText {
   bool refuse_nul_ = false;
   std::size_t read_total_ = 0;  ///< bytes read from the file (inflated) so far
   std::size_t nul_offset_ = 0;
+  std::size_t released_ = 0;  ///< bytes of the buffer from its start given back so far
   Failure failure_ = Failure::kNone;
   std::error_code error_;
 };

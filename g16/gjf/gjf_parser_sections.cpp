@@ -20,6 +20,10 @@ namespace {
 
 using detail::is_space;
 
+/// How often the atom lines read are handed back (detail::FileText::release_before): about
+/// half a megabyte of text.
+constexpr std::size_t kLinesBetweenReleases = 8192;
+
 /// Where an atom word may end: white space, a comma or a parenthesis.
 bool is_atom_stop(char c) { return is_space(c) || c == ',' || c == '(' || c == ')'; }
 
@@ -367,6 +371,8 @@ GeomSection parse_geometry_lines(Lines lines) {
     if (parse_atom_line(line, split, geometry.atoms.emplace_back(), link)) {
       geometry.oniom_links.emplace_hint(geometry.oniom_links.end(), index, link);
     }
+    // The lines read are not read again: a file's text goes back as its records grow.
+    if (index % kLinesBetweenReleases == kLinesBetweenReleases - 1) lines.passed(line.data());
   } while (lines.next(line));
   return geometry;
 }

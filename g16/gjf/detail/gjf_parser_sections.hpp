@@ -6,6 +6,7 @@
 #define VORM_G16_GJF_DETAIL_GJF_PARSER_SECTIONS_HPP
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,17 +53,27 @@ enum class Link0Field { kOldChk, kCheckpoint, kRwf, kMem, kNProc, kCpu };
 /// compared without letter case, as Gaussian reads it. Nothing for any other line.
 std::optional<Link0Field> link0_field(std::string_view line, std::size_t& keyword_length);
 
+/// Told by a reader where the text it will not read again ends: the parser of a file it
+/// holds whole hands back what it has passed (detail::FileText::release_before).
+using ReleaseText = std::function<void(const char* before)>;
+
 /// Lines of a byte range, one at a time. A section is such a range: its lines follow each
 /// other with no blank line between them.
 class TextLines {
  public:
-  explicit TextLines(std::string_view text) : cursor_(text) {}
+  explicit TextLines(std::string_view text, const ReleaseText* release = nullptr)
+      : cursor_(text), release_(release) {}
   bool next(std::string_view& line) { return cursor_.next(line); }
   /// The lines still to come, or one more (for reserving).
   std::size_t remaining() const;
+  /// Nothing before `position`, a line of this text, will be read again.
+  void passed(const char* position) const {
+    if (release_ != nullptr) (*release_)(position);
+  }
 
  private:
   detail::LineCursor cursor_;
+  const ReleaseText* release_;
 };
 
 /// The lines of two sections, one after the other, as though no blank line stood between.
@@ -86,6 +97,8 @@ class ListLines {
     return true;
   }
   std::size_t remaining() const { return lines_.size() - index_; }
+  /// The caller's lines are the caller's: nothing is handed back.
+  void passed(const char*) const {}
 
  private:
   const std::vector<std::string>& lines_;
