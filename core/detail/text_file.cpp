@@ -344,6 +344,23 @@ std::string FileText::open_failure_message(const std::string& path) const {
 }
 
 std::string not_text_reason(std::string_view block, bool whole_file) {
+  // Text holds no control byte but tab, LF and CR, and no DEL: one pass the compiler runs
+  // many bytes at a time tells so, and only a block that holds another one (a form feed
+  // now and then, or no text at all) is read byte by byte below.
+  // (Written with & rather than &&, over a plain pointer, so that the compiler does.)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  unsigned char other = 0;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const unsigned char c = bytes[i];
+    other |= static_cast<unsigned char>(((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\r')) |
+                                        (c == 0x7f));
+  }
+  if (other == 0) {
+    if (!whole_file && block.size() >= kFirstBlock && block.find('\n') == std::string_view::npos) {
+      return "no line end in its first megabyte";
+    }
+    return std::string();
+  }
   std::size_t line = 1;
   std::size_t control = 0;
   for (std::size_t i = 0; i < block.size(); ++i) {

@@ -39,7 +39,7 @@ AtomText& AtomText::operator=(AtomText&& other) noexcept {
   return *this;
 }
 
-AtomText& AtomText::operator=(std::string_view text) {
+AtomText& AtomText::assign_slowly(std::string_view text) {
   // The text may lie in this object itself (a part of its own text): it is copied out before
   // anything here changes.
   if (text.size() > kInline) {

@@ -40,7 +40,14 @@ class VORM_EXPORT AtomText {
   AtomText(AtomText&& other) noexcept { take(other); }
   AtomText& operator=(const AtomText& other);
   AtomText& operator=(AtomText&& other) noexcept;
-  AtomText& operator=(std::string_view text);
+  AtomText& operator=(std::string_view text) {
+    if (text.size() > kInline || on_heap()) return assign_slowly(text);
+    // The text may lie in this object itself: it is copied out first.
+    char kept[kInline] = {};
+    if (!text.empty()) std::memcpy(kept, text.data(), text.size());
+    assign_new(std::string_view(kept, text.size()));
+    return *this;
+  }
   AtomText& operator=(const char* text) { return *this = std::string_view(text); }
   AtomText& operator=(const std::string& text) { return *this = std::string_view(text); }
   ~AtomText() {
@@ -154,6 +161,7 @@ class VORM_EXPORT AtomText {
     // The heap block now belongs here; an inline text or an absent one may stay as it is.
     if (on_heap()) other.set_inline_empty();
   }
+  AtomText& assign_slowly(std::string_view text);
   void store_heap(std::string_view text);
   const char* heap_block() const noexcept;
   void release() noexcept;

@@ -117,8 +117,9 @@ void append_atom_line_slowly(std::string& out, const AtomCoord& atom, const std:
 }
 
 /// The columns of an ordinary atom line, as append_atom_line_slowly places them: a label of
-/// at most 40 characters, a freeze code of at most 2, coordinates of at most 12 characters
-/// that take the fast path of append_fixed6, a layer of at most 2 characters, no link atom.
+/// at most 40 characters without parameters, a freeze code of at most 2, coordinates (and a
+/// charge) that take the fast path of append_fixed6 (coordinates of at most 11 characters), a
+/// layer of at most 2 characters, no link atom.
 constexpr std::size_t kFreezeColumn = kLabelWidth + 1;
 constexpr std::size_t kFirstCoordinateColumn = kFreezeColumn + kFreezeWidth + 1;
 constexpr std::size_t kLayerColumn = kFirstCoordinateColumn + 3 * kCoordinateWidth + 1;
@@ -129,19 +130,42 @@ constexpr std::size_t kLineLength = kLayerColumn + kLayerWidth + 1;
 /// each field as it is appended.
 void append_atom_line(std::string& out, const AtomCoord& atom, const std::string* link) {
   const AtomInfo& info = atom.atom_info;
-  const bool plain_label = info.params.empty() && !info.atom_type.has_value() &&
-                           !info.partial_charge.has_value() && !info.element.empty() &&
-                           info.element.size() <= kLabelWidth;
   const bool short_layer = !atom.oniom_layer.has_value() || atom.oniom_layer->size() <= kLayerWidth;
   const bool no_link = link == nullptr || link->empty();
   const bool short_freeze = !atom.freeze.has_value() || (*atom.freeze >= -9 && *atom.freeze <= 99);
-  if (!plain_label || !short_layer || !no_link || !short_freeze) {
+  if (!info.params.empty() || !short_layer || !no_link || !short_freeze) {
     append_atom_line_slowly(out, atom, link);
     return;
   }
   char line[kLineLength];
   std::memset(line, ' ', sizeof line);
-  std::memcpy(line, info.element.data(), info.element.size());
+  // The label as build_atom_info_string writes it: element, "-" type, "-" charge.
+  char label[kLabelWidth + detail::kFixed6FastRoom];
+  std::size_t label_length = 0;
+  const auto add = [&label, &label_length](std::string_view piece) {
+    if (label_length + piece.size() > kLabelWidth) return false;
+    std::memcpy(label + label_length, piece.data(), piece.size());
+    label_length += piece.size();
+    return true;
+  };
+  bool fits = add(info.element);
+  if (fits && info.atom_type.has_value()) {
+    fits = add("-") && add(*info.atom_type);
+    if (fits && info.atom_type->empty() && !info.partial_charge.has_value()) fits = add("-");
+  }
+  if (fits && info.partial_charge.has_value()) {
+    char number[detail::kFixed6FastRoom];
+    char* const number_end = number + sizeof number;
+    const char* const begin = detail::format_fixed6_fast(*info.partial_charge, number_end);
+    fits = begin != nullptr && add("-") &&
+           add(std::string_view(begin, static_cast<std::size_t>(number_end - begin)));
+  }
+  if (!fits) {
+    append_atom_line_slowly(out, atom, link);
+    return;
+  }
+  if (label_length == 0) add("-");
+  std::memcpy(line, label, label_length);
   if (atom.freeze.has_value()) {
     char digits[4];
     const auto written = std::to_chars(digits, digits + sizeof digits, *atom.freeze);
@@ -160,12 +184,11 @@ void append_atom_line(std::string& out, const AtomCoord& atom, const std::string
     }
     std::memcpy(line + kFirstCoordinateColumn + i * kCoordinateWidth, begin, length);
   }
-  std::size_t length = kLineLength;
   if (atom.oniom_layer.has_value()) {
     std::memcpy(line + kLayerColumn, atom.oniom_layer->data(), atom.oniom_layer->size());
   }
-  line[length - 1] = '\n';
-  out.append(line, length);
+  line[kLineLength - 1] = '\n';
+  out.append(line, kLineLength);
 }
 
 using sections::Link0Field;
@@ -344,8 +367,23 @@ class JobText {
       if (text.front() != '\n') out_.append(pending_cr_, '\r');
       pending_cr_ = 0;
     }
+    // A long text (a section of a hundred thousand bonds) goes on in blocks of its own
+    // rather than whole into one.
+    while (sink_ != nullptr && out_.size() + text.size() > kBlock) {
+      const std::size_t room = kBlock > out_.size() ? kBlock - out_.size() : 0;
+      out_.append(text.substr(0, room));
+      remember_tail();
+      text.remove_prefix(room);
+      (*sink_)(out_);
+      out_.clear();
+    }
     out_.append(text);
-    // The block may have just been handed on: what stood before it is in the tail.
+    remember_tail();
+  }
+  /// The last two characters written; the block may have just been handed on, and what
+  /// stood before it is in the tail then.
+  void remember_tail() {
+    if (out_.empty()) return;
     tail_[0] = out_.size() >= 2 ? out_[out_.size() - 2] : tail_[1];
     tail_[1] = out_.back();
   }

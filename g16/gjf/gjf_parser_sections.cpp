@@ -24,6 +24,15 @@ using detail::is_space;
 /// half a megabyte of text.
 constexpr std::size_t kLinesBetweenReleases = 8192;
 
+/// Where `c` first stands in `text` from `from` on. A label is a few bytes: a loop finds it
+/// sooner than the library's search, which is made for long texts.
+std::size_t find_in_label(std::string_view text, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
 /// Where an atom word may end: white space, a comma or a parenthesis.
 bool is_atom_stop(char c) { return is_space(c) || c == ',' || c == '(' || c == ')'; }
 
@@ -410,9 +419,9 @@ bool read_charge_spin(std::string_view raw, ChargeSpinLine& out) {
 /// Fills `info`, a fresh record, from an atom label.
 void parse_atom_label(std::string_view label, AtomInfo& info) {
   std::string_view base = label;
-  const std::size_t open = label.find('(');
+  const std::size_t open = find_in_label(label, '(');
   if (open != std::string_view::npos) {
-    const std::size_t close = label.find(')', open + 1);
+    const std::size_t close = find_in_label(label, ')', open + 1);
     if (close != std::string_view::npos) {
       base = label.substr(0, open);
       for_each_piece(label.substr(open + 1, close - open - 1), ',', [&info](std::string_view item) {
@@ -426,15 +435,17 @@ void parse_atom_label(std::string_view label, AtomInfo& info) {
   // Pieces of the base at "-": element, MM type, then the partial charge. The charge is
   // all the text after the second hyphen, so that "O-OW--0.834" keeps its negative charge.
   // A piece exists only when text follows its hyphen (a trailing hyphen adds no piece).
-  const std::size_t first = base.find('-');
+  const std::size_t first = find_in_label(base, '-');
   info.element = detail::trim(base.substr(0, first));
   if (first == std::string_view::npos || first + 1 >= base.size()) return;
-  const std::size_t second = base.find('-', first + 1);
+  const std::size_t second = find_in_label(base, '-', first + 1);
   info.atom_type = detail::trim(base.substr(first + 1, second - first - 1));
   if (second == std::string_view::npos || second + 1 >= base.size()) return;
   const std::string_view charge_text = detail::trim(base.substr(second + 1));
   double charge = 0.0;
-  if (!charge_text.empty() && detail::parse_double_prefix(charge_text, charge)) {
+  // parse_double_prefix, whose own first step is this one, saved a call for the usual charge.
+  if (!charge_text.empty() && (detail::parse_plain_decimal(charge_text, charge) ||
+                               detail::parse_double_prefix(charge_text, charge))) {
     info.partial_charge = charge;
   }
 }

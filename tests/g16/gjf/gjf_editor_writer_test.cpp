@@ -12,6 +12,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "g16/gjf/gjf_data.hpp"
@@ -528,6 +530,59 @@ TEST(GJFWriter, WritesManyAtomsInOrder) {
   EXPECT_NE(text.find(pad("H", 40) + "    " + pad("999.000000", 12) + pad("-999.000000", 12) +
                       pad("499.500000", 12) + "   \n"),
             std::string::npos);
+}
+
+/// The text write_gjf hands over, and the size of its largest piece.
+std::pair<std::string, std::size_t> writtenInBlocks(const gjf::GJFMultiEditor& editor) {
+  std::string text;
+  std::size_t largest = 0;
+  editor.write_gjf([&](std::string_view piece) {
+    text += piece;
+    largest = std::max(largest, piece.size());
+  });
+  return {text, largest};
+}
+
+TEST(GJFWriter, WritesTheSameTextInBlocks) {
+  // A job is written into the file in blocks; whatever a block boundary cuts (a line, a run
+  // of carriage returns before a line end, a job), the text must be to_gjf_string()'s.
+  std::vector<gjf::AtomCoord> atoms;
+  for (int i = 0; i < 3000; ++i) {
+    gjf::AtomCoord atom = makeAtom(i % 3 ? "H" : "C", 0.001 * i, -i, 12345.678901 * (i % 7));
+    if (i % 5 == 0) atom.atom_info.atom_type = "CT";
+    if (i % 7 == 0) atom.atom_info.partial_charge = -0.1234567;
+    if (i % 11 == 0) atom.atom_info.params["Fragment"] = std::to_string(i % 4);
+    if (i % 2 == 0) atom.freeze = -1;
+    atom.oniom_layer = i < 100 ? "H" : "L";
+    atoms.push_back(atom);
+  }
+  gjf::GJFData big = makeJob(atoms);
+  big.geometry.oniom_links = {{5, "H-HC 4"}, {2999, "H-HC 2998"}};
+  std::string section;
+  for (int i = 0; i < 20000; ++i) section += std::to_string(i) + " 2 1.0\r\r\n";
+  big.extra_inputs = {section, "B 1 2 S 10 0.1\r"};
+  big.text_after_end = "kept after the end\r\n";
+  gjf::GJFData crlf = makeJob({makeAtom("O", 0, 0, 0)});
+  crlf.title = "water\r\nsecond line\r";
+  crlf.extra_inputs = {"1 2 1.0\r"};
+  gjf::GJFData allchk = makeJob();
+  allchk.control.route_section = {"#p", "opt", "geom=allcheck"};
+  allchk.extra_inputs = {"B 1 2 F"};
+
+  gjf::GJFMultiData multi;
+  multi.jobs = {big, crlf, allchk, big};
+  const gjf::GJFMultiEditor editor(multi);
+  const auto [text, largest] = writtenInBlocks(editor);
+  EXPECT_EQ(text, editor.to_gjf_string());
+  EXPECT_GT(text.size(), std::size_t{1} << 19);      // many blocks
+  EXPECT_LE(largest, (std::size_t{1} << 16) + 200);  // a block and the line that crossed it
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  for (const gjf::GJFData& job : multi.jobs) {
+    const gjf::GJFEditor one(job);
+    std::string pieces;
+    one.write_gjf([&pieces](std::string_view piece) { pieces += piece; });
+    EXPECT_EQ(pieces, one.to_gjf_string());
+  }
 }
 
 TEST(GJFWriter, SavesTextToFile) {
