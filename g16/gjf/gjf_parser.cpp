@@ -123,8 +123,7 @@ GJFData parse_job(std::string_view text, const sections::ReleaseText* release = 
     data.geometry.spin = first.spin;
     data.geometry.oniom_charge_spin = std::move(first.further);
   } else {
-    data.geometry =
-        sections::parse_geometry_lines(sections::TextLines(parts.bytes(molecule), release));
+    data.geometry = sections::parse_geometry_lines(parts.lines(molecule, release));
   }
   take_rest();
   return data;

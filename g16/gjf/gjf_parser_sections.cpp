@@ -226,7 +226,10 @@ std::optional<Link0Field> link0_field(std::string_view line, std::size_t& keywor
   return std::nullopt;
 }
 
-std::size_t TextLines::remaining() const { return detail::count_line_feeds(cursor_.rest()) + 1; }
+std::size_t TextLines::remaining() const {
+  if (lines_ != kUncounted) return lines_ - taken_ + 1;
+  return detail::count_line_feeds(cursor_.rest()) + 1;
+}
 
 Sections split_sections(std::string_view text, bool stop_at_separator) {
   Sections out;
@@ -236,9 +239,13 @@ Sections split_sections(std::string_view text, bool stop_at_separator) {
   bool open_section = false;
   std::size_t section_begin = 0;
   std::size_t section_end = 0;
+  std::size_t section_lines = 0;
   std::string_view line;
+  // Each section's lines are counted on the way, so that nothing walks them again to size
+  // what is read from them.
   const auto close_section = [&] {
     out.ranges.emplace_back(section_begin, section_end);
+    out.line_counts.push_back(section_lines);
     open_section = false;
   };
   while (true) {
@@ -268,7 +275,9 @@ Sections split_sections(std::string_view text, bool stop_at_separator) {
     if (!open_section) {
       open_section = true;
       section_begin = line_begin;
+      section_lines = 0;
     }
+    ++section_lines;
     section_end = line_begin + line.size();
     blank_run = 0;
   }

@@ -61,9 +61,15 @@ using ReleaseText = std::function<void(const char* before)>;
 /// other with no blank line between them.
 class TextLines {
  public:
-  explicit TextLines(std::string_view text, const ReleaseText* release = nullptr)
-      : cursor_(text), release_(release) {}
-  bool next(std::string_view& line) { return cursor_.next(line); }
+  /// `lines`, where the caller has counted them already, is how many lines the text has.
+  explicit TextLines(std::string_view text, const ReleaseText* release = nullptr,
+                     std::size_t lines = kUncounted)
+      : cursor_(text), release_(release), lines_(lines) {}
+  bool next(std::string_view& line) {
+    if (!cursor_.next(line)) return false;
+    ++taken_;
+    return true;
+  }
   /// The lines still to come, or one more (for reserving).
   std::size_t remaining() const;
   /// Nothing before `position`, a line of this text, will be read again.
@@ -72,8 +78,11 @@ class TextLines {
   }
 
  private:
+  static constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
   detail::LineCursor cursor_;
   const ReleaseText* release_;
+  std::size_t lines_;
+  std::size_t taken_ = 0;
 };
 
 /// The lines of two sections, one after the other, as though no blank line stood between.
@@ -111,6 +120,7 @@ class ListLines {
 struct Sections {
   std::string_view text;
   std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [begin, end) into text
+  std::vector<std::size_t> line_counts;                     // the lines of each range
   /// Where the text after the two blank lines that ended it starts; npos when no two blank
   /// lines ended it.
   std::size_t after_end = std::string_view::npos;
@@ -119,7 +129,11 @@ struct Sections {
   std::string_view bytes(std::size_t k) const {
     return text.substr(ranges[k].first, ranges[k].second - ranges[k].first);
   }
-  TextLines lines(std::size_t k) const { return TextLines(bytes(k)); }
+  /// The lines of section k; with `release`, of a file's text held whole (parse_geometry_lines
+  /// hands the lines it has read back).
+  TextLines lines(std::size_t k, const ReleaseText* release = nullptr) const {
+    return TextLines(bytes(k), release, line_counts[k]);
+  }
   std::string_view first_line(std::size_t k) const {
     const std::string_view b = bytes(k);
     return b.substr(0, b.find('\n'));
