@@ -51,7 +51,7 @@ class VORM_EXPORT AtomText {
   AtomText& operator=(const char* text) { return *this = std::string_view(text); }
   AtomText& operator=(const std::string& text) { return *this = std::string_view(text); }
   ~AtomText() {
-    if ((bytes_[0] & 1U) == 0) release();  // a heap block, or no text at all
+    if (on_heap()) release();
   }
 
   std::size_t size() const noexcept;

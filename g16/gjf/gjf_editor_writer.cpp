@@ -175,14 +175,21 @@ void append_atom_line(std::string& out, const AtomCoord& atom, const std::string
   for (std::size_t i = 0; i < 3; ++i) {
     char number[detail::kFixed6FastRoom];
     char* const number_end = number + sizeof number;
-    const char* const begin = detail::format_fixed6_fast(coordinates[i], number_end);
-    const auto length = begin == nullptr ? 0 : static_cast<std::size_t>(number_end - begin);
+    std::string_view text;
+    std::string exact;
+    if (const char* const begin = detail::format_fixed6_fast(coordinates[i], number_end)) {
+      text = std::string_view(begin, static_cast<std::size_t>(number_end - begin));
+    } else {
+      // A value near a tie (one in fifty) takes the exact path, and only that number does.
+      detail::append_fixed6(exact, coordinates[i]);
+      text = exact;
+    }
     // A number that fills its columns needs the blank after it that the slow path gives.
-    if (begin == nullptr || length >= kCoordinateWidth) {
+    if (text.size() >= kCoordinateWidth) {
       append_atom_line_slowly(out, atom, link);
       return;
     }
-    std::memcpy(line + kFirstCoordinateColumn + i * kCoordinateWidth, begin, length);
+    std::memcpy(line + kFirstCoordinateColumn + i * kCoordinateWidth, text.data(), text.size());
   }
   if (atom.oniom_layer.has_value()) {
     std::memcpy(line + kLayerColumn, atom.oniom_layer->data(), atom.oniom_layer->size());
