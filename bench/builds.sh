@@ -28,10 +28,10 @@
 #   --keep DIR                 inputs and outputs in DIR, kept (default: a temporary folder)
 set -euo pipefail
 
-# The build the guard times against: the end of the work that won back the Gaussian input
-# path's speed and memory, whose figures bench/RESULTS.md records. Move it forward only with
-# new figures there.
-readonly kGuardCommit=GUARD_COMMIT_UNSET
+# The build the guard times against: the commit that won back the Gaussian input path's speed
+# and memory, whose figures bench/RESULTS.md records ("Gaussian input: round 2's speed back").
+# Move it forward only with new figures there.
+readonly kGuardCommit=e03a5fa
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build/release"
@@ -56,13 +56,7 @@ while [[ $# -gt 0 ]]; do
     *) echo "builds.sh: unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-if [[ -z $against ]]; then
-  if [[ $kGuardCommit == GUARD_COMMIT_UNSET ]]; then
-    echo "builds.sh: no fixed commit is set yet; name the build to compare with (--against)" >&2
-    exit 2
-  fi
-  against=$kGuardCommit
-fi
+[[ -n $against ]] || against=$kGuardCommit
 [[ -n $outputs_against ]] || outputs_against=$(git -C "$repo" merge-base HEAD main)
 command -v hyperfine >/dev/null || { echo "builds.sh: hyperfine is needed (Debian package hyperfine)" >&2; exit 2; }
 /usr/bin/time -f %M true >/dev/null 2>&1 || { echo "builds.sh: GNU time is needed (Debian package time)" >&2; exit 2; }
@@ -207,15 +201,17 @@ for k in "${!names[@]}"; do
   cpu_that=$(median "$work/out/t.that" 2)
   peak_this=$(median "$work/out/m.this" 1)
   peak_that=$(median "$work/out/m.that" 1)
-  read -r cpu_ratio peak_ratio verdict < <(awk -v a="$cpu_this" -v b="$cpu_that" -v m="$peak_this" \
-    -v n="$peak_that" -v l="$limit" 'BEGIN {
-      c = a / b; p = m / n; ok = (c <= 1 + l / 100 && p <= 1 + l / 100)
-      printf "%.2f %.2f %s\n", c, p, ok ? "ok" : "OVER" }')
-  [[ $verdict == ok ]] || failed=1
+  read -r cpu_ratio cpu_mark peak_ratio peak_mark < <(awk -v a="$cpu_this" -v b="$cpu_that" \
+    -v m="$peak_this" -v n="$peak_that" -v l="$limit" 'BEGIN {
+      c = a / b; p = m / n
+      printf "%.2f %s %.2f %s\n", c, (c <= 1 + l / 100 ? "-" : "over"), p, (p <= 1 + l / 100 ? "-" : "over") }')
+  [[ $cpu_mark == - && $peak_mark == - ]] || failed=1
   awk -v n="${names[$k]}" -v w1="$wall_that" -v w2="$wall_this" -v c1="$cpu_that" -v c2="$cpu_this" \
-    -v cr="$cpu_ratio" -v p1="$peak_that" -v p2="$peak_this" -v pr="$peak_ratio" -v v="$verdict" 'BEGIN {
+    -v cr="$cpu_ratio" -v cm="$cpu_mark" -v p1="$peak_that" -v p2="$peak_this" -v pr="$peak_ratio" \
+    -v pm="$peak_mark" 'BEGIN {
       printf "| %s | %.3g s | %.3g s | %.3g s | %.3g s | %s%s | %.1f MB | %.1f MB | %s%s |\n",
-        n, w1, w2, c1, c2, cr, (v == "ok" ? "" : " (over)"), p1 / 1024, p2 / 1024, pr, (v == "ok" ? "" : " (over)") }'
+        n, w1, w2, c1, c2, cr, (cm == "over" ? " (over)" : ""), p1 / 1024, p2 / 1024, pr,
+        (pm == "over" ? " (over)" : "") }'
 done
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
