@@ -31,7 +31,7 @@ set -euo pipefail
 # The build the guard times against: the commit that won back the Gaussian input path's speed
 # and memory, whose figures bench/RESULTS.md records ("Gaussian input: round 2's speed back").
 # Move it forward only with new figures there.
-readonly kGuardCommit=e03a5fa
+readonly kGuardCommit=e03a5faa156be087a55cf6a56e98c9804775cf1f
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build/release"
