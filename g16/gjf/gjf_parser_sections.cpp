@@ -177,6 +177,33 @@ bool parse_atom_line(std::string_view line, AtomWords& split, AtomCoord& atom, s
   return true;
 }
 
+/// A value of a Z-matrix line: a number, or a variable's name, with an optional sign.
+bool is_zmatrix_value(std::string_view word) {
+  if (detail::is_decimal_number(word, true)) return true;
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+  return !word.empty() && detail::is_alpha(word[0]);
+}
+
+/// Whether the words of an atom line read as a Z-matrix line after `defined` atoms: a label,
+/// then one to three pairs of an earlier atom's number and a value (a length, an angle, a
+/// dihedral: numbers or variables), the third pair perhaps followed by the 0, 1 or -1 that
+/// tells a dihedral from a second angle.
+bool is_zmatrix_line(const std::vector<std::string_view>& words, std::size_t defined) {
+  const std::size_t n = words.size();
+  if (n < 3 || n > 8) return false;
+  const std::size_t pairs = (n - 1) / 2;
+  if (pairs > defined || (n % 2 == 0 && n != 8)) return false;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    int atom = 0;
+    if (!detail::parse_whole_int(words[1 + 2 * k], atom) || atom < 1 ||
+        static_cast<std::size_t>(atom) > defined || !is_zmatrix_value(words[2 + 2 * k])) {
+      return false;
+    }
+  }
+  int kind = 0;
+  return n != 8 || (detail::parse_whole_int(words[7], kind) && kind >= -1 && kind <= 1);
+}
+
 }  // namespace
 
 void fail(const std::string& message) { throw GJFParseException(message); }
@@ -386,9 +413,20 @@ GeomSection parse_geometry_lines(Lines lines) {
       }
     }
     const std::size_t index = geometry.atoms.size();
-    if (parse_atom_line(line, split, geometry.atoms.emplace_back(), link)) {
-      geometry.oniom_links.emplace_hint(geometry.oniom_links.end(), index, link);
+    bool linked = false;
+    try {
+      linked = parse_atom_line(line, split, geometry.atoms.emplace_back(), link);
+    } catch (const GJFParseException&) {
+      // Z-matrix lines may follow Cartesian ones (mixed input): said as for a whole Z-matrix.
+      if (is_zmatrix_line(words, index)) {
+        fail(
+            "Z-matrix input is not supported; give the molecule in Cartesian coordinates "
+            "(Z-matrix line: " +
+            quoted(detail::trim(line)) + ")");
+      }
+      throw;
     }
+    if (linked) geometry.oniom_links.emplace_hint(geometry.oniom_links.end(), index, link);
     // The lines read are not read again: a file's text goes back as its records grow.
     if (index % kLinesBetweenReleases == kLinesBetweenReleases - 1) lines.passed(line.data());
   } while (lines.next(line));

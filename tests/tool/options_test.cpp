@@ -149,7 +149,9 @@ TEST(OptionHelp, IsPrintedFromTheTable) {
       "Options:\n"
       "  --steps N             Number of scan steps (default: 10)\n"
       "  --snippet-out FILE    Write GIC block to FILE\n"
-      "  --debug               Alias for --debug-xyz <input>.kintrel.debug.xyz\n"
+      "  --debug               Write debug trajectory XYZ to STEM.kintrel.debug.xyz in the\n"
+      "                        current directory (STEM: the structure's file name without\n"
+      "                        its extension)\n"
       "  --gic-form FORM       How the block writes its numbers: converted (default: every\n"
       "                        number in Angstrom or degrees, bonds and angles defined with\n"
       "                        their conversion factor), bohr (bohr and radians) or angstrom\n"
@@ -241,6 +243,9 @@ TEST(OptionFlags, ReplaceTheArgumentTheLibraryNames) {
        "output does not give per atom; give the job's input with --template"},
       {&profile, "The template has 3 atoms, the output 4", "template_job",
        "The template has 3 atoms, the output 4"},
+      // kintrel-profile's job of an output is the structure's job of kintrel's page.
+      {&profile, "job 3 out of range: two_jobs.log has 2 jobs", "job",
+       "--job 3 out of range: two_jobs.log has 2 jobs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

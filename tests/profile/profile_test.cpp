@@ -1,6 +1,6 @@
 // The profile of a finished scan built from records: points chosen from the output's
 // geometries, columns and relative energies.
-#include "tool/profile.hpp"
+#include "profile/profile.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "core/error.hpp"
 #include "g16/log/log_reader.hpp"
+#include "profile/ts_guess.hpp"
+#include "scan/request_error.hpp"
 #include "support/profile_support.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
-namespace profile = kintrel::profile;
+namespace profile = vorm::profile;
 namespace g16log = vorm::g16::log;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
@@ -135,31 +138,44 @@ TEST(ProfileJob, PicksTheFirstScanElseTheFirstOptimisation) {
   EXPECT_EQ(profile::select_job(singlePoint, std::nullopt, path), 1u);
 }
 
+// The library names the job as its argument (kintrel-profile shows "--job 3 out of range");
+// the file without a geometry is a fault of the file.
 TEST(ProfileJob, RefusesJobsOutOfRangeOrWithoutGeometry) {
   const g16log::LogData data = readLogFixture(kTwoJobs);
   g16log::LogData empty;
   empty.jobs.resize(2);
+  g16log::LogData one;
+  one.jobs.resize(1);
   struct Case {
     const g16log::LogData* data;
     std::optional<int> job;
     const char* message;
+    const char* argument;  ///< of a RequestError; nullptr for a FormatError naming the file
   };
   const Case cases[] = {
-      {&data, 3, "--job 3 out of range: run.log has 2 jobs"},
-      {&data, 0, "--job 0 out of range: run.log has 2 jobs"},
-      {&data, -1, "--job -1 out of range: run.log has 2 jobs"},
-      {&empty, std::nullopt, "No geometry in run.log"},
-      {&empty, 2, "Job 2 of run.log has no geometry"},
+      {&data, 3, "job 3 out of range: run.log has 2 jobs", "job"},
+      {&data, 0, "job 0 out of range: run.log has 2 jobs", "job"},
+      {&data, -1, "job -1 out of range: run.log has 2 jobs", "job"},
+      {&one, 2, "job 2 out of range: run.log has 1 job", "job"},
+      {&empty, std::nullopt, "No geometry in run.log", nullptr},
+      // The path may hold the word "job": no argument is named for it to be taken for.
+      {&empty, 2, "Job 2 of run.log has no geometry", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_THAT([&] { (void)profile::select_job(*c.data, c.job, "run.log"); },
-                ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+    try {
+      (void)profile::select_job(*c.data, c.job, "run.log");
+      ADD_FAILURE() << "no failure";
+    } catch (const vorm::scan::RequestError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      ASSERT_NE(c.argument, nullptr);
+      EXPECT_EQ(e.argument(), c.argument);
+    } catch (const vorm::FormatError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(c.argument, nullptr);
+      EXPECT_EQ(e.file(), "run.log");
+    }
   }
-  g16log::LogData one;
-  one.jobs.resize(1);
-  EXPECT_THAT([&] { (void)profile::select_job(one, 2, "run.log"); },
-              ThrowsMessage<std::runtime_error>(StrEq("--job 2 out of range: run.log has 1 job")));
 }
 
 TEST(ProfileJob, WarnsOfAJobThatDidNotEndNormally) {
@@ -245,7 +261,7 @@ TEST(ProfileColumns, RefusesUnknownAtomsAndBadSpecifications) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);
     EXPECT_THAT([&] { (void)profile::spec_columns({c.spec}, job); },
-                ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+                ThrowsMessage<vorm::scan::RequestError>(StrEq(c.message)));
   }
 }
 
@@ -279,4 +295,52 @@ TEST(ProfileEnergies, RelativeToTheFirstOrTheLowestPoint) {
   EXPECT_DOUBLE_EQ(lowest[0], (-76.4089533147 + 76.4095288871) * 627.509474);
   EXPECT_EQ(lowest[2], 0.0);
   EXPECT_TRUE(profile::relative_energies({}, profile::Reference::kLowest).empty());
+}
+
+// An output that keeps some of a scan's optimisations: the summary gives the rest, without a
+// geometry, with its energy and the values of the scanned coordinates.
+TEST(ProfilePoints, ATrimmedScanGivesEveryPointOfItsSummary) {
+  const auto job = readLogFixture("tests/fixtures/profile/water_bond_trimmed.log").jobs.at(0);
+  const auto p = profileOf(job, {});
+  ASSERT_EQ(p.points.size(), 10u);
+  const double relative[] = {0.0, 1.2, 2.9, 4.8, 6.1, 5.2, 3.0, 0.9, -1.5, -3.2};
+  for (std::size_t k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    const profile::Point& point = p.points[k];
+    const bool held = k < 3 || k == 9;
+    EXPECT_EQ(point.number, static_cast<int>(k) + 1);
+    EXPECT_EQ(point.frame.has_value(), held);
+    EXPECT_EQ(point.convergence_unknown, !held);
+    EXPECT_TRUE(point.converged);
+    EXPECT_NEAR(p.relative[k], relative[k], 0.01);
+    // R1: measured on the geometry, else the summary's.
+    EXPECT_NEAR(point.values.at(0), 0.85 + 0.05 * static_cast<double>(k), 1e-9);
+  }
+  EXPECT_EQ(p.points[4].energy, -75.0 + -0.97793);  // EIGENVALUES with the offset
+  // A coordinate the summary has no row of cannot be given where there is no geometry.
+  const auto measured = profileOf(job, {"2-3"});
+  EXPECT_FALSE(std::isnan(measured.points[2].values.at(0)));
+  EXPECT_TRUE(std::isnan(measured.points[3].values.at(0)));
+  // The points the output holds agree with the summary.
+  EXPECT_TRUE(profile::summary_warnings(job).empty());
+  EXPECT_EQ(profile::ts_guess(p.points), 4u);  // point 5, known from the summary alone
+}
+
+TEST(ProfilePoints, AScanWhoseOptimisationsAgreeWithItsSummaryHasNoWarning) {
+  for (const char* fixture : {kSn2, kH2o2Relaxed, kWaterRelaxed}) {
+    SCOPED_TRACE(fixture);
+    const auto job = readLogFixture(fixture).jobs.at(0);
+    EXPECT_TRUE(profile::summary_warnings(job).empty());
+    // Every point of the summary is one the output holds.
+    EXPECT_EQ(profile::select_points(job).size(), g16log::profile_points(job).size());
+  }
+  // Point 3 of the SN2 scan edited to end 2e-5 Eh above the summary's value.
+  std::string text = vorm_test::readFile(vorm_test::sourcePath(kSn2));
+  const std::string was = "=  -3074.01803854 ";
+  ASSERT_EQ(text.find(was), text.rfind(was));
+  text.replace(text.find(was), was.size(), "=  -3074.01801854 ");
+  EXPECT_THAT(profile::summary_warnings(g16log::parse_log_string(text).jobs.at(0)),
+              ::testing::ElementsAre("point 3: its geometry's energy (-3074.01801854 Eh) and the "
+                                     "scan summary's (-3074.01804000 Eh) differ by more than 1e-5 "
+                                     "Eh"));
 }
