@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times kintrel against the number of scan specifications, two builds side by side (--before,
-# --after: build trees holding bin/kintrel). Each count N (--counts, default 10, 1000 and
+# --after: build trees holding bin/kintrel, or commits, which bench/commit_build.sh builds). Each count N (--counts, default 10, 1000 and
 # 100,000) scans a chain of N+1 carbon atoms 1.6 A apart (an XYZ file written here) along its
 # N bonds i-(i+1); then one coordinate written --repeats times (default 2000: "1-2" over and
 # over on a four-atom structure, which a build that only warns answers with a warning for each
@@ -9,7 +9,7 @@
 # the run wrote to standard error. A run slower than --timeout seconds is stopped and
 # reported as such.
 #
-# Usage: bench/specs.sh --after DIR [--before DIR] [--runs N] [--counts "10 1000 100000"]
+# Usage: bench/specs.sh --after DIR|REV [--before DIR|REV] [--runs N] [--counts "10 1000 100000"]
 #                       [--repeats N] [--timeout S]
 set -euo pipefail
 
@@ -33,6 +33,8 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 [[ -n $after ]] || { echo "specs.sh: --after DIR is needed" >&2; exit 2; }
+after=$("$repo/bench/commit_build.sh" "$after")
+[[ -z $before ]] || before=$("$repo/bench/commit_build.sh" "$before")
 builds=()
 [[ -n $before ]] && builds+=("before:$before")
 builds+=("after:$after")

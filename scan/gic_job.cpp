@@ -274,7 +274,7 @@ gjf::GJFMultiEditor add_gic_block_to_jobs(std::vector<gjf::GJFData> jobs, std::s
                                           const std::string& block, bool replace_scan,
                                           std::vector<std::string>* warnings) {
   gjf::GJFEditor scanned = add_gic_block(std::move(jobs.at(index)), block, replace_scan, warnings);
-  jobs[index] = scanned.get_data();
+  jobs[index] = std::move(scanned.get_data());
   for (std::size_t later = index + 1; later < jobs.size(); ++later) {
     const gjf::ControlSection& control = jobs[later].control;
     std::string word = checkpoint_geometry_word(control.route_section);

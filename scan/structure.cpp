@@ -125,11 +125,12 @@ Structure gaussian_structure(const std::string& path, std::optional<int> frame,
   gjf::GJFMultiData jobs = parse_gaussian_input(path);
   const std::size_t index = pick_job(job, jobs.jobs.size(), path);
   (void)pick_frame(frame, 1, 1, path, "geometry", "geometries");
+  // A file of one job hands its job over; of several, the structure's job is a copy of the
+  // one that stays among them.
+  if (jobs.jobs.size() == 1) return structure_from_job(std::move(jobs.jobs.front()), path);
   Structure structure = structure_from_job(jobs.jobs[index], path);
-  if (jobs.jobs.size() > 1) {
-    structure.jobs = std::move(jobs.jobs);
-    structure.job_index = index;
-  }
+  structure.jobs = std::move(jobs.jobs);
+  structure.job_index = index;
   return structure;
 }
 

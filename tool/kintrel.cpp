@@ -190,6 +190,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   // What is wrong with the file itself comes first: a cut-off output explains the rest.
   warnings.insert(warnings.begin(), structure.warnings.begin(), structure.warnings.end());
+  // Without a preview the atoms are done with: the job keeps its own.
+  if (settings.debug_path.empty()) std::vector<vorm::g16::log::Atom>().swap(gic.atoms);
   std::optional<gjf::GJFMultiEditor> gjfOut;
   if (!settings.gjf_out_path.empty()) {
     if (fromOutput) {
@@ -221,9 +223,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
         scan::preview_trajectory(gic.atoms, gic.coordinates, settings.request.steps, primaryIndex));
   }
   if (gjfOut) {
-    // The atoms are no longer needed beside the job's text.
+    // The atoms are no longer needed beside the job, whose text goes to the file in blocks.
     std::vector<vorm::g16::log::Atom>().swap(gic.atoms);
-    files.prepare(settings.gjf_out_path, gjfOut->to_gjf_string());
+    files.prepare(settings.gjf_out_path,
+                  [&gjfOut](const gjf::TextSink& write) { gjfOut->write_gjf(write); });
     gjfOut.reset();
   }
 

@@ -45,6 +45,10 @@ void OutputFiles::prepare(const std::string& path, std::string_view text) {
   files_.emplace_back(path, text);
 }
 
+void OutputFiles::prepare(const std::string& path, const vorm::detail::TextPieces& text) {
+  files_.emplace_back(path, text);
+}
+
 void OutputFiles::commit() {
   for (vorm::detail::PendingFile& file : files_) file.commit();
   files_.clear();

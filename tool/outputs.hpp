@@ -31,6 +31,8 @@ class OutputFiles {
   /// Writes `text` beside `path`; throws vorm::FileError "Cannot create file: PATH" (or
   /// write). Nothing is in place before commit().
   void prepare(const std::string& path, std::string_view text);
+  /// The same for a text made in pieces, which is never whole in memory.
+  void prepare(const std::string& path, const vorm::detail::TextPieces& text);
   /// Puts every prepared file in place, in the order prepared.
   void commit();
 

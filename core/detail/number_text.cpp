@@ -70,6 +70,14 @@ double strtod_c(const char* text, char** end) {
   return std::strtod(text, end);
 }
 
+/// "00" to "99", for writing two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
 /// "%.6f" of an ordinary value, or nullptr for the others, which append_fixed writes. The
 /// product value * 1e6 is off the exact product by at most half an ulp, below 2^-10 while
 /// it stays under 2^43; rounding it to an integer can then only go wrong when its fraction
@@ -83,23 +91,29 @@ char* format_fixed6_fast(double value, char* end) {
   const double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) < 0.01) return nullptr;
   const auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1U : 0U);
-  char* p = end;
-  std::uint64_t decimals = units % 1000000U;
-  for (int i = 0; i < 6; ++i) {
-    *--p = static_cast<char>('0' + decimals % 10U);
-    decimals /= 10U;
-  }
+  // Two digits at a time, in 32 bits: the integral part is below 2^43 / 10^6.
+  auto integral = static_cast<std::uint32_t>(units / 1000000U);
+  const auto decimals = static_cast<std::uint32_t>(units - std::uint64_t{integral} * 1000000U);
+  char* p = end - 6;
+  const std::uint32_t low = decimals % 10000U;
+  std::memcpy(p, kDigitPairs + 2 * (decimals / 10000U), 2);
+  std::memcpy(p + 2, kDigitPairs + 2 * (low / 100U), 2);
+  std::memcpy(p + 4, kDigitPairs + 2 * (low % 100U), 2);
   *--p = '.';
-  std::uint64_t integral = units / 1000000U;
-  do {
-    *--p = static_cast<char>('0' + integral % 10U);
-    integral /= 10U;
-  } while (integral != 0);
+  while (integral >= 100U) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (integral % 100U), 2);
+    integral /= 100U;
+  }
+  if (integral >= 10U) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * integral, 2);
+  } else {
+    *--p = static_cast<char>('0' + integral);
+  }
   if (std::signbit(value)) *--p = '-';  // printf keeps the sign of -0.0 and of -0.0000001
   return p;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Reading

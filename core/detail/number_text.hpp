@@ -167,6 +167,13 @@ void append_fixed(std::string& out, double value, int precision);
 /// zero. NaN and the infinities are written as append_fixed writes them.
 void append_fixed_unsigned_zero(std::string& out, double value, int precision);
 
+/// "%.6f" of an ordinary value (magnitude under 8796093), written backwards from `end`, which
+/// has at least kFixed6FastRoom bytes before it: returns where the text starts, or nullptr
+/// for a value append_fixed6 writes through append_fixed (large magnitudes, values that lie
+/// near a tie, NaN and the infinities). For writers that fill a line buffer themselves.
+inline constexpr std::size_t kFixed6FastRoom = 16;
+char* format_fixed6_fast(double value, char* end);
+
 /// "%*.6f": fixed notation with 6 decimals, right-aligned in `width` columns. Ordinary
 /// values take a fast path that is exact where it answers; the rest go through
 /// append_fixed.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>  // for std::memcpy
 #include <filesystem>
+#include <functional>
 #include <new>  // for std::bad_alloc
 #include <stdexcept>
 #include <utility>
@@ -40,11 +41,78 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-WriteStatus write_in_place(const std::string& path, std::string_view text) {
+/// Writes a text to a descriptor: true when every byte went out; errno tells why not.
+using TextToDescriptor = std::function<bool(int fd)>;
+
+/// The pieces of a text, written through a block of their own so that many small pieces
+/// cost few system calls; the first failure stops the writing and keeps its errno.
+class PieceWriter {
+ public:
+  explicit PieceWriter(int fd) : fd_(fd) { buffer_.reserve(kBlock); }
+
+  void put(std::string_view piece) {
+    if (failed_) return;
+    if (buffer_.size() + piece.size() > kBlock) flush();
+    if (piece.size() >= kBlock) {
+      write(piece);
+    } else {
+      buffer_.append(piece);
+    }
+  }
+
+  /// Writes what is held; false when some write failed (errno is then its reason).
+  bool finish() {
+    flush();
+    if (failed_) errno = reason_;
+    return !failed_;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+  void flush() {
+    if (!buffer_.empty()) write(buffer_);
+    buffer_.clear();
+  }
+  void write(std::string_view text) {
+    if (failed_) return;
+    if (!write_all(fd_, text)) {
+      failed_ = true;
+      reason_ = errno;
+    }
+  }
+
+  int fd_;
+  std::string buffer_;
+  bool failed_ = false;
+  int reason_ = 0;
+};
+
+TextToDescriptor whole_text(std::string_view text) {
+  return [text](int fd) { return write_all(fd, text); };
+}
+
+TextToDescriptor text_in_pieces(const TextPieces& pieces) {
+  return [&pieces](int fd) {
+    PieceWriter writer(fd);
+    pieces([&writer](std::string_view piece) { writer.put(piece); });
+    return writer.finish();
+  };
+}
+
+WriteStatus write_in_place(const std::string& path, const TextToDescriptor& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return WriteStatus::kCannotCreate;
-  const bool ok = write_all(fd, text);
+  bool ok = false;
+  try {
+    ok = text(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  const int reason = errno;
   const bool closed = ::close(fd) == 0;
+  if (!ok) errno = reason;
   return ok && closed ? WriteStatus::kOk : WriteStatus::kCannotWrite;
 }
 
@@ -92,6 +160,7 @@ FileText& FileText::operator=(FileText&& other) noexcept {
   refuse_nul_ = std::exchange(other.refuse_nul_, false);
   read_total_ = std::exchange(other.read_total_, 0);
   nul_offset_ = std::exchange(other.nul_offset_, 0);
+  released_ = std::exchange(other.released_, 0);
   failure_ = std::exchange(other.failure_, Failure::kNone);
   error_ = std::exchange(other.error_, std::error_code());
   return *this;
@@ -183,8 +252,24 @@ void FileText::fail(Failure failure, int code) {
   error_ = code != 0 ? std::error_code(code, std::generic_category()) : last_system_error();
 }
 
+void FileText::release_before(std::size_t offset) {
+  constexpr std::size_t kLeastRelease = std::size_t{1} << 18;
+  if (data_ == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<std::uintptr_t>(data_.get());
+  // Whole pages inside the buffer only: the page that holds its start holds the allocator's
+  // own bytes before it.
+  const std::uintptr_t from = (base + released_ + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (base + std::min(begin_ + offset, end_)) & ~(page - 1);
+  if (to < from + kLeastRelease) return;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  released_ = to - base;
+}
+
 void FileText::make_room(std::size_t bytes) {
   if (capacity_ - end_ >= bytes) return;
+  // A buffer that moves or grows holds what it is given again.
+  released_ = 0;
   // Move the view to the front first: what was dropped is not kept.
   if (begin_ > 0) {
     std::memmove(data_.get(), data_.get() + begin_, end_ - begin_);
@@ -259,6 +344,23 @@ std::string FileText::open_failure_message(const std::string& path) const {
 }
 
 std::string not_text_reason(std::string_view block, bool whole_file) {
+  // Text holds no control byte but tab, LF and CR, and no DEL: one pass the compiler runs
+  // many bytes at a time tells so, and only a block that holds another one (a form feed
+  // now and then, or no text at all) is read byte by byte below.
+  // (Written with & rather than &&, over a plain pointer, so that the compiler does.)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  unsigned char other = 0;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const unsigned char c = bytes[i];
+    other |= static_cast<unsigned char>(((c < 0x20) & (c != '\t') & (c != '\n') & (c != '\r')) |
+                                        (c == 0x7f));
+  }
+  if (other == 0) {
+    if (!whole_file && block.size() >= kFirstBlock && block.find('\n') == std::string_view::npos) {
+      return "no line end in its first megabyte";
+    }
+    return std::string();
+  }
   std::size_t line = 1;
   std::size_t control = 0;
   for (std::size_t i = 0; i < block.size(); ++i) {
@@ -318,7 +420,7 @@ namespace {
 /// a target that cannot be replaced by a rename (a device, a pipe, a folder that takes no new
 /// files), nothing yet: it is written in place by the second step. errno tells why a failure
 /// failed.
-WriteStatus prepare_setting_errno(const std::string& path, std::string_view text,
+WriteStatus prepare_setting_errno(const std::string& path, const TextToDescriptor& text,
                                   PreparedWrite& prepared) {
   namespace fs = std::filesystem;
   prepared = PreparedWrite();
@@ -330,7 +432,7 @@ WriteStatus prepare_setting_errno(const std::string& path, std::string_view text
   // A target that cannot be replaced by a rename is written where it is, now: it has no
   // temporary file that could wait, and its failure (a full device) must come before
   // anything else is printed.
-  const auto in_place = [&prepared, text](const std::string& target) {
+  const auto in_place = [&prepared, &text](const std::string& target) {
     prepared.target = target;
     return write_in_place(target, text);
   };
@@ -391,7 +493,14 @@ WriteStatus prepare_setting_errno(const std::string& path, std::string_view text
     mode = 0666 & ~mask;
   }
   bool ok = ::fchmod(fd, mode) == 0;
-  ok = ok && write_all(fd, text);
+  try {
+    ok = ok && text(fd);
+  } catch (...) {
+    // A text that could not be made in full (its maker failed) leaves no file behind.
+    ::close(fd);
+    discard(prepared);
+    throw;
+  }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
@@ -431,7 +540,15 @@ void keep_reason(std::error_code* reason) {
 WriteStatus prepare_write(const std::string& path, std::string_view text, PreparedWrite& prepared,
                           std::error_code* reason) {
   errno = 0;
-  const WriteStatus status = prepare_setting_errno(path, text, prepared);
+  const WriteStatus status = prepare_setting_errno(path, whole_text(text), prepared);
+  if (status != WriteStatus::kOk) keep_reason(reason);
+  return status;
+}
+
+WriteStatus prepare_write(const std::string& path, const TextPieces& text, PreparedWrite& prepared,
+                          std::error_code* reason) {
+  errno = 0;
+  const WriteStatus status = prepare_setting_errno(path, text_in_pieces(text), prepared);
   if (status != WriteStatus::kOk) keep_reason(reason);
   return status;
 }
@@ -456,7 +573,23 @@ WriteStatus write_text_file(const std::string& path, std::string_view text,
   return commit_write(prepared, reason);
 }
 
+WriteStatus write_text_file(const std::string& path, const TextPieces& text,
+                            std::error_code* reason) {
+  PreparedWrite prepared;
+  const WriteStatus status = prepare_write(path, text, prepared, reason);
+  if (status != WriteStatus::kOk) return status;
+  return commit_write(prepared, reason);
+}
+
 PendingFile::PendingFile(const std::string& path, std::string_view text) {
+  std::error_code reason;
+  const WriteStatus status = prepare_write(path, text, prepared_, &reason);
+  if (status != WriteStatus::kOk)
+    throw FileError(write_failure_message(status, path), path, reason);
+  path_ = path;
+}
+
+PendingFile::PendingFile(const std::string& path, const TextPieces& text) {
   std::error_code reason;
   const WriteStatus status = prepare_write(path, text, prepared_, &reason);
   if (status != WriteStatus::kOk)

@@ -5,6 +5,7 @@
 #define VORM_CORE_DETAIL_TEXT_FILE_HPP
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ class FileText {
   void read_all();
   /// Forgets the first `count` bytes of the view.
   void drop(std::size_t count) { begin_ += count; }
+  /// Gives the memory of the whole pages before byte `offset` of the view back to the system,
+  /// for a reader of a file held whole that will not look at those bytes again: the text it
+  /// has passed and what it has read from it are then not both held. The bytes there read as
+  /// zero from then on. Less than a few hundred kilobytes at a time is not worth a call to
+  /// the system and waits for the next one.
+  void release_before(std::size_t offset);
   /// Every byte of the file has been read (or reading failed).
   bool at_end() const { return at_end_ || failed(); }
   bool failed() const { return failure_ != Failure::kNone; }
@@ -106,6 +113,7 @@ class FileText {
   bool refuse_nul_ = false;
   std::size_t read_total_ = 0;  ///< bytes read from the file (inflated) so far
   std::size_t nul_offset_ = 0;
+  std::size_t released_ = 0;  ///< bytes of the buffer from its start given back so far
   Failure failure_ = Failure::kNone;
   std::error_code error_;
 };
@@ -137,12 +145,20 @@ enum class WriteStatus {
   kCannotWrite,   ///< writing, flushing, closing or renaming failed
 };
 
+/// A text made in pieces: called with a function that takes each piece in turn, it hands
+/// over the whole text, so that a file of tens of megabytes is written without ever being
+/// whole in memory. An exception from it leaves no file behind.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& write)>;
+
 /// Replaces the file at `path` with `text`. A regular file (new or existing) is written to
 /// a temporary file in the same directory and renamed over the target once everything
 /// reached the disk; an existing file keeps its permission bits, and a symbolic link keeps
 /// pointing at the file it names, which is the one replaced. Anything that is not a
 /// regular file (a device such as /dev/stdout) is written in place.
 WriteStatus write_text_file(const std::string& path, std::string_view text,
+                            std::error_code* reason = nullptr);
+/// The same for a text made in pieces.
+WriteStatus write_text_file(const std::string& path, const TextPieces& text,
                             std::error_code* reason = nullptr);
 
 /// A write in two steps (prepare_write, commit_write), so that a program can prepare every
@@ -158,6 +174,8 @@ struct PreparedWrite {
 /// once: nothing waits for it. Failures as write_text_file's.
 WriteStatus prepare_write(const std::string& path, std::string_view text, PreparedWrite& prepared,
                           std::error_code* reason = nullptr);
+WriteStatus prepare_write(const std::string& path, const TextPieces& text, PreparedWrite& prepared,
+                          std::error_code* reason = nullptr);
 
 /// The second step: the temporary file renamed over the target. A failed rename removes the
 /// temporary file.
@@ -171,6 +189,7 @@ void discard(PreparedWrite& prepared);
 class PendingFile {
  public:
   PendingFile(const std::string& path, std::string_view text);
+  PendingFile(const std::string& path, const TextPieces& text);
   PendingFile(PendingFile&& other) noexcept;
   PendingFile& operator=(PendingFile&& other) noexcept;
   PendingFile(const PendingFile&) = delete;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "g16/gjf/gjf_atom_fields.hpp"
 #include "vorm_export.h"
 
 namespace vorm::g16::gjf {
@@ -77,28 +78,28 @@ struct ControlSection {
   bool has_parsed_keywords() const { return parsed_keywords.has_value(); }
 };
 
-/// The parsed atom label: element, MM type and charge, parenthesised parameters.
+/// The parsed atom label: element, MM type and charge, parenthesised parameters. The fields
+/// are 8 bytes each (gjf_atom_fields.hpp) and used as the std::string, std::optional and
+/// std::map they stand for; the parameter list also keeps how the label wrote it
+/// (params.written()), so that "H(Iso=2, Spin=1)" is written back with its blanks while the
+/// parameters read the same.
 struct AtomInfo {
-  std::string element;
-  std::optional<std::string> atom_type;
-  std::optional<double> partial_charge;
-  std::map<std::string, std::string> params;
-  /// The label as written when it has a parenthesised list ("H(Iso=2, Spin=1)"): the writer
-  /// writes the list so while it still reads as `params`, and builds it from them once they
-  /// have changed. Empty for other labels.
-  std::string label;
+  AtomText element;
+  OptionalAtomText atom_type;
+  AtomCharge partial_charge;
+  AtomParams params;
 };
 
-/// One atom line.
+/// One atom line: 72 bytes, of which an atom without MM type, charge or parameters
+/// allocates nothing more. The ONIOM link atom, which few atoms have, is kept beside the
+/// atoms (GeomSection::oniom_links).
 struct AtomCoord {
   AtomInfo atom_info;
   std::optional<int> freeze;
   double x = 0.0;
   double y = 0.0;
   double z = 0.0;
-  std::optional<std::string> oniom_layer;
-  /// Words after the layer column (the ONIOM link atom), joined by single blanks.
-  std::optional<std::string> oniom_link;
+  OptionalAtomText oniom_layer;
 };
 
 /// Charge, multiplicity and atoms.
@@ -108,6 +109,11 @@ struct GeomSection {
   /// Charge/multiplicity integers after the first pair (one pair per further ONIOM level).
   std::vector<int> oniom_charge_spin;
   std::vector<AtomCoord> atoms;
+  /// The ONIOM link atom of each atom that has one, by its 0-based index in `atoms`: the words
+  /// after its layer column ("H-HC 4"), joined by single blanks. The editor's atom functions
+  /// move these with their atoms; code that inserts, erases or reorders `atoms` itself moves
+  /// them as well. An entry past the last atom names no atom and is not written.
+  std::map<std::size_t, std::string> oniom_links;
 };
 
 /// One bond of a connectivity section; 0-based indices with atom1 <= atom2.

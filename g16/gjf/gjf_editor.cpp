@@ -223,11 +223,23 @@ void GJFEditor::remove_atom(std::size_t index) {
   validate_atom_index(index);
   auto& atoms = data_.geometry.atoms;
   atoms.erase(atoms.begin() + static_cast<std::ptrdiff_t>(index));
+  // The link atoms of the atoms after it move down with them.
+  std::map<std::size_t, std::string>& links = data_.geometry.oniom_links;
+  links.erase(index);
+  std::map<std::size_t, std::string> moved;
+  for (auto it = links.upper_bound(index); it != links.end();) {
+    auto node = links.extract(it++);
+    --node.key();
+    moved.insert(std::move(node));
+  }
+  links.merge(moved);
 }
 
 void GJFEditor::replace_atom(std::size_t index, const AtomCoord& atom) {
   validate_atom_index(index);
   data_.geometry.atoms[index] = atom;
+  // The atom put in its place has no link atom, as a record does not carry one.
+  data_.geometry.oniom_links.erase(index);
 }
 
 void GJFEditor::set_charge_and_spin(int charge, int spin) {

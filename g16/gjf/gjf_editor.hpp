@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "vorm_export.h"
 
 namespace vorm::g16::gjf {
+
+/// Takes the text of a job or file in pieces, in order (write_gjf).
+using TextSink = std::function<void(std::string_view)>;
 
 /// Owns one GJFData and edits it in place; every change is visible at once through
 /// get_data(). Atom indices are 0-based positions in geometry.atoms. Failures throw
@@ -146,6 +150,9 @@ class VORM_EXPORT GJFEditor {
   // --- Gaussian input text ---
   /// The job as Gaussian input text, every line ended by "\n".
   std::string to_gjf_string() const;
+  /// The text of to_gjf_string(), handed to `write` in blocks of about 64 KiB, in order: a
+  /// job of a million atoms is written without its text ever being whole in memory.
+  void write_gjf(const TextSink& write) const;
   /// Replaces the file at `path` with to_gjf_string().
   void save_to_file(const std::string& path) const;
 
@@ -217,6 +224,8 @@ class VORM_EXPORT GJFMultiEditor {
   /// Every job's text (each ends with a blank line), with a "--Link1--" line between
   /// consecutive jobs; "" without jobs.
   std::string to_gjf_string() const;
+  /// The text of to_gjf_string() in blocks, as GJFEditor::write_gjf hands them.
+  void write_gjf(const TextSink& write) const;
   /// Replaces the file at `path` with to_gjf_string(); throws "Cannot create file: " or
   /// "Cannot write file: " followed by the path, leaving any earlier file intact.
   void save_to_file(const std::string& path) const;

@@ -3,6 +3,7 @@
 // input section after each change.
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -176,6 +177,23 @@ void GJFEditor::move_atom_with_connectivity(std::size_t from, std::size_t to) {
   } else {
     std::rotate(t, f, f + 1);
   }
+  // The link atoms go with their atoms: the moved one to `to`, those between one step over.
+  std::map<std::size_t, std::string>& links = data_.geometry.oniom_links;
+  if (links.empty()) return;
+  std::map<std::size_t, std::string> moved;
+  for (auto it = links.begin(); it != links.end();) {
+    auto node = links.extract(it++);
+    std::size_t& index = node.key();
+    if (index == from) {
+      index = to;
+    } else if (from < to && index > from && index <= to) {
+      --index;
+    } else if (to < from && index >= to && index < from) {
+      ++index;
+    }
+    moved.insert(std::move(node));
+  }
+  links = std::move(moved);
 }
 
 void GJFEditor::reorder_atoms_with_connectivity(const std::vector<std::size_t>& new_order) {
@@ -208,6 +226,15 @@ void GJFEditor::reorder_atoms_with_connectivity(const std::vector<std::size_t>& 
 
   for (const std::size_t old_index : new_order) reordered.push_back(std::move(atoms[old_index]));
   atoms = std::move(reordered);
+  std::map<std::size_t, std::string>& links = data_.geometry.oniom_links;
+  std::map<std::size_t, std::string> moved;
+  for (auto it = links.begin(); it != links.end();) {
+    auto node = links.extract(it++);
+    // An entry past the atom list names no atom that moves; it stays as it is.
+    if (node.key() < n) node.key() = old_to_new[node.key()];
+    moved.insert(std::move(node));
+  }
+  links = std::move(moved);
   if (next) {
     data_.connectivity = std::move(next);
     store_section_text(data_, std::move(text));

@@ -11,7 +11,6 @@ namespace {
 
 // Written between two jobs; each job's text already ends with the blank line that closes
 // its last section, so the separator line follows it directly.
-constexpr const char* kJobSeparator = "--Link1--\n";
 
 }  // namespace
 
@@ -51,15 +50,6 @@ void GJFMultiEditor::insert_job(std::size_t index, const GJFData& data) {
 void GJFMultiEditor::remove_job(std::size_t index) {
   validate_job_index(index);
   editors_.erase(std::next(editors_.begin(), static_cast<std::ptrdiff_t>(index)));
-}
-
-std::string GJFMultiEditor::to_gjf_string() const {
-  std::string text;
-  for (std::size_t i = 0; i < editors_.size(); ++i) {
-    if (i > 0) text += kJobSeparator;
-    text += editors_[i].to_gjf_string();
-  }
-  return text;
 }
 
 GJFMultiData GJFMultiEditor::get_multi_data() const {

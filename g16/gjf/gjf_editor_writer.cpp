@@ -1,7 +1,9 @@
 // Gaussian input text of one job: link 0 lines, route line, title, charge and multiplicity,
 // atom lines in fixed columns and the extra input sections.
 #include <array>
+#include <charconv>  // for std::to_chars
 #include <cstddef>
+#include <cstring>  // for std::memcpy, std::memset
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ constexpr std::size_t kLabelWidth = 40;
 constexpr std::size_t kFreezeWidth = 2;
 constexpr std::size_t kCoordinateWidth = 12;
 constexpr std::size_t kLayerWidth = 2;
+
+/// Written between the jobs of a file.
+constexpr std::string_view kJobSeparator = "--Link1--\n";
+/// The block a written job is handed on in, with room for the line that crosses its end.
+constexpr std::size_t kBlockReserve = (std::size_t{1} << 16) + 4096;
 
 void pad_to(std::string& out, std::size_t field_start, std::size_t width) {
   const std::size_t written = out.size() - field_start;
@@ -47,12 +54,12 @@ void build_atom_info_string(const AtomCoord& atom, std::string& out) {
   }
   // The list as it was written ("(Iso=2, Spin=1)", its order and blanks) while it still
   // reads as the parameters; built from them once they have changed.
-  const std::size_t open = info.label.find('(');
-  if (!info.params.empty() && open != std::string::npos) {
+  const std::string_view written = info.params.written();
+  if (!info.params.empty() && !written.empty()) {
     AtomInfo read;
-    sections::parse_atom_label(info.label, read);
+    sections::parse_atom_label(written, read);
     if (read.params == info.params) {
-      out.append(info.label, open, std::string::npos);
+      out += written;
       return;
     }
   }
@@ -76,7 +83,7 @@ void build_atom_info_string(const AtomCoord& atom, std::string& out) {
 /// One atom line: label (40), blank, freeze (2), blank, x y z (12 each), blank, layer (2),
 /// then the link atom words after one blank. A coordinate that fills its 12 columns gets one
 /// blank of its own, so that it never runs into the next coordinate.
-void append_atom_line(std::string& out, const AtomCoord& atom) {
+void append_atom_line_slowly(std::string& out, const AtomCoord& atom, const std::string* link) {
   std::size_t start = out.size();
   build_atom_info_string(atom, out);
   pad_to(out, start, kLabelWidth);
@@ -102,11 +109,93 @@ void append_atom_line(std::string& out, const AtomCoord& atom) {
   start = out.size();
   if (atom.oniom_layer.has_value()) out += *atom.oniom_layer;
   pad_to(out, start, kLayerWidth);
-  if (atom.oniom_link.has_value() && !atom.oniom_link->empty()) {
+  if (link != nullptr && !link->empty()) {
     out += ' ';
-    out += *atom.oniom_link;
+    out += *link;
   }
   out += '\n';
+}
+
+/// The columns of an ordinary atom line, as append_atom_line_slowly places them: a label of
+/// at most 40 characters without parameters, a freeze code of at most 2, coordinates (and a
+/// charge) that take the fast path of append_fixed6 (coordinates of at most 11 characters), a
+/// layer of at most 2 characters, no link atom.
+constexpr std::size_t kFreezeColumn = kLabelWidth + 1;
+constexpr std::size_t kFirstCoordinateColumn = kFreezeColumn + kFreezeWidth + 1;
+constexpr std::size_t kLayerColumn = kFirstCoordinateColumn + 3 * kCoordinateWidth + 1;
+constexpr std::size_t kLineLength = kLayerColumn + kLayerWidth + 1;
+
+/// One atom line, as append_atom_line_slowly writes it. Almost every line is ordinary: its
+/// fields are written into a line of blanks where their columns are, instead of padding
+/// each field as it is appended.
+void append_atom_line(std::string& out, const AtomCoord& atom, const std::string* link) {
+  const AtomInfo& info = atom.atom_info;
+  const bool short_layer = !atom.oniom_layer.has_value() || atom.oniom_layer->size() <= kLayerWidth;
+  const bool no_link = link == nullptr || link->empty();
+  const bool short_freeze = !atom.freeze.has_value() || (*atom.freeze >= -9 && *atom.freeze <= 99);
+  if (!info.params.empty() || !short_layer || !no_link || !short_freeze) {
+    append_atom_line_slowly(out, atom, link);
+    return;
+  }
+  char line[kLineLength];
+  std::memset(line, ' ', sizeof line);
+  // The label as build_atom_info_string writes it: element, "-" type, "-" charge.
+  char label[kLabelWidth + detail::kFixed6FastRoom];
+  std::size_t label_length = 0;
+  const auto add = [&label, &label_length](std::string_view piece) {
+    if (label_length + piece.size() > kLabelWidth) return false;
+    std::memcpy(label + label_length, piece.data(), piece.size());
+    label_length += piece.size();
+    return true;
+  };
+  bool fits = add(info.element);
+  if (fits && info.atom_type.has_value()) {
+    fits = add("-") && add(*info.atom_type);
+    if (fits && info.atom_type->empty() && !info.partial_charge.has_value()) fits = add("-");
+  }
+  if (fits && info.partial_charge.has_value()) {
+    char number[detail::kFixed6FastRoom];
+    char* const number_end = number + sizeof number;
+    const char* const begin = detail::format_fixed6_fast(*info.partial_charge, number_end);
+    fits = begin != nullptr && add("-") &&
+           add(std::string_view(begin, static_cast<std::size_t>(number_end - begin)));
+  }
+  if (!fits) {
+    append_atom_line_slowly(out, atom, link);
+    return;
+  }
+  if (label_length == 0) add("-");
+  std::memcpy(line, label, label_length);
+  if (atom.freeze.has_value()) {
+    char digits[4];
+    const auto written = std::to_chars(digits, digits + sizeof digits, *atom.freeze);
+    std::memcpy(line + kFreezeColumn, digits, static_cast<std::size_t>(written.ptr - digits));
+  }
+  const double coordinates[3] = {atom.x, atom.y, atom.z};
+  for (std::size_t i = 0; i < 3; ++i) {
+    char number[detail::kFixed6FastRoom];
+    char* const number_end = number + sizeof number;
+    std::string_view text;
+    std::string exact;
+    if (const char* const begin = detail::format_fixed6_fast(coordinates[i], number_end)) {
+      text = std::string_view(begin, static_cast<std::size_t>(number_end - begin));
+    } else {
+      // A value near a tie (one in fifty) takes the exact path, and only that number does.
+      detail::append_fixed6(exact, coordinates[i]);
+      text = exact;
+    }
+    // A number that fills its columns needs the blank after it that the slow path gives.
+    if (text.size() >= kCoordinateWidth) {
+      append_atom_line_slowly(out, atom, link);
+      return;
+    }
+    std::memcpy(line + kFirstCoordinateColumn + i * kCoordinateWidth, text.data(), text.size());
+  }
+  if (atom.oniom_layer.has_value()) {
+    std::memcpy(line + kLayerColumn, atom.oniom_layer->data(), atom.oniom_layer->size());
+  }
+  line[kLineLength - 1] = '\n';
+  out.append(line, kLineLength);
 }
 
 using sections::Link0Field;
@@ -214,30 +303,108 @@ void for_each_link0_line(const ControlSection& control, Emit&& emit) {
   for (std::size_t j = matched_others; j < others.size(); ++j) emit(std::string_view(others[j]));
 }
 
-/// Drops every carriage return that stands before a line end. A job read from a file with
-/// CRLF line ends keeps them in its title and sections; written back, every line ends in LF
-/// alone, as the lines the writer makes itself do.
-void drop_carriage_returns(std::string& text) {
-  const std::size_t first = text.find('\r');
-  if (first == std::string::npos) return;
-  std::size_t kept = first;
-  std::size_t at = first;
-  while (at < text.size()) {
-    if (text[at] != '\r') {
-      text[kept++] = text[at++];
-      continue;
+/// The text of a job as it is written, into one string or in blocks handed to a sink.
+/// Gaussian reads the molecule specification and every section after it up to a blank line,
+/// and a job read from a file with CRLF line ends keeps them in its title and sections: every
+/// carriage return that stands before a line end (or at the end of the text) is dropped, so
+/// that every line ends in LF alone, as the lines the writer makes itself do; a carriage
+/// return inside a line is text and stays.
+class JobText {
+ public:
+  /// Writes into `out`; with a sink, hands `out` to it whenever it holds a block.
+  JobText(std::string& out, const TextSink* sink) : out_(out), sink_(sink) {}
+
+  void put(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t cr = text.find('\r');
+      if (cr != 0) {
+        append(text.substr(0, cr));
+        if (cr == std::string_view::npos) break;
+      }
+      std::size_t run_end = cr;
+      while (run_end < text.size() && text[run_end] == '\r') ++run_end;
+      pending_cr_ += run_end - cr;
+      text.remove_prefix(run_end);
     }
-    std::size_t run_end = at;
-    while (run_end < text.size() && text[run_end] == '\r') ++run_end;
-    const bool before_line_end = run_end == text.size() || text[run_end] == '\n';
-    // A carriage return inside a line is text and stays.
-    if (!before_line_end) {
-      while (at < run_end) text[kept++] = text[at++];
-    }
-    at = run_end;
+    flush_block();
   }
-  text.resize(kept);
-}
+  void put(char c) { put(std::string_view(&c, 1)); }
+
+  /// An atom line, written by append_atom_line straight into the text: the usual line holds
+  /// no carriage return and goes as it is.
+  void put_atom_line(const AtomCoord& atom, const std::string* link) {
+    const std::size_t start = out_.size();
+    append_atom_line(out_, atom, link);
+    const std::string_view line(out_.data() + start, out_.size() - start);
+    if (pending_cr_ > 0 || line.find('\r') != std::string_view::npos) {
+      const std::string kept(line);
+      out_.resize(start);
+      put(kept);
+      return;
+    }
+    tail_[0] = line.size() >= 2 ? line[line.size() - 2] : tail_[1];
+    tail_[1] = line.back();
+    flush_block();
+  }
+
+  /// Whether the text so far ends in a blank line ("\n\n").
+  bool ends_with_blank_line() const {
+    return pending_cr_ == 0 && tail_[0] == '\n' && tail_[1] == '\n';
+  }
+
+  /// The end of the job's text, which is a line end for the carriage returns before it.
+  void end() {
+    pending_cr_ = 0;
+    if (sink_ != nullptr && !out_.empty()) {
+      (*sink_)(out_);
+      out_.clear();
+    }
+  }
+
+  std::string& buffer() { return out_; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+  /// Appends text that holds no carriage return.
+  void append(std::string_view text) {
+    if (text.empty()) return;
+    if (pending_cr_ > 0) {
+      // Carriage returns before a line end go; any other keep their place.
+      if (text.front() != '\n') out_.append(pending_cr_, '\r');
+      pending_cr_ = 0;
+    }
+    // A long text (a section of a hundred thousand bonds) goes on in blocks of its own
+    // rather than whole into one.
+    while (sink_ != nullptr && out_.size() + text.size() > kBlock) {
+      const std::size_t room = kBlock > out_.size() ? kBlock - out_.size() : 0;
+      out_.append(text.substr(0, room));
+      remember_tail();
+      text.remove_prefix(room);
+      (*sink_)(out_);
+      out_.clear();
+    }
+    out_.append(text);
+    remember_tail();
+  }
+  /// The last two characters written; the block may have just been handed on, and what
+  /// stood before it is in the tail then.
+  void remember_tail() {
+    if (out_.empty()) return;
+    tail_[0] = out_.size() >= 2 ? out_[out_.size() - 2] : tail_[1];
+    tail_[1] = out_.back();
+  }
+  void flush_block() {
+    if (sink_ == nullptr || out_.size() < kBlock) return;
+    (*sink_)(out_);
+    out_.clear();
+  }
+
+  std::string& out_;
+  const TextSink* sink_;
+  std::size_t pending_cr_ = 0;
+  char tail_[2] = {'\0', '\0'};
+};
 
 /// A section's text without the line ends it may carry at its end. The writer puts the one
 /// blank line that ends a section itself; a section that brought its own would end the input
@@ -249,19 +416,20 @@ std::string_view section_body(std::string_view section) {
   return section;
 }
 
-/// The text of a job as it is written: LF line ends only, and a blank line at the end.
-/// Gaussian reads the molecule specification and every section after it up to a blank
-/// line; a job whose last line is an atom line ends in the middle of its molecule.
-void finish(std::string& text, const std::string& after_end) {
+/// The end of a job as it is written: the text after its end, behind the two blank lines that
+/// end it, and a blank line at the end. Gaussian reads the molecule specification and every
+/// section after it up to a blank line; a job whose last line is an atom line ends in the
+/// middle of its molecule.
+void finish(JobText& text, const std::string& after_end) {
   if (!after_end.empty()) {
     // Behind the two blank lines that end the job, as it was read.
-    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0) text += '\n';
-    text += '\n';
-    text += after_end;
-    if (text.back() != '\n') text += '\n';
+    if (!text.ends_with_blank_line()) text.put('\n');
+    text.put('\n');
+    text.put(after_end);
+    if (after_end.back() != '\n') text.put('\n');
   }
-  drop_carriage_returns(text);
-  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0) text += '\n';
+  if (!text.ends_with_blank_line()) text.put('\n');
+  text.end();
 }
 
 /// Upper bound of the text size, so that the output grows in one allocation.
@@ -281,9 +449,87 @@ std::size_t estimate_size(const GJFData& data) {
   return size;
 }
 
+/// Writes the job: link 0 lines, route, title, charge and multiplicity, atoms, sections.
+void write_job(const GJFData& data, JobText& out) {
+  const ControlSection& control = data.control;
+  const bool geom_check = GJFParser::is_geom_check(control);
+  const bool geom_allchk = GJFParser::is_geom_allchk(control);
+
+  for_each_link0_line(control, [&out](std::string_view line) {
+    out.put(line);
+    out.put('\n');
+  });
+
+  if (!control.route_section.empty()) {
+    for (const std::string& word : control.route_section) {
+      out.put(word);
+      out.put(' ');
+    }
+    out.put('\n');
+  }
+  out.put('\n');
+
+  // A restart read with nothing after the route is written so again.
+  const GeomSection& molecule = data.geometry;
+  const bool restart = GJFParser::is_restart(control);
+  const bool nothing_given = data.title.empty() && molecule.atoms.empty() && molecule.charge == 0 &&
+                             molecule.spin == 0 && molecule.oniom_charge_spin.empty();
+  if (geom_allchk || (restart && nothing_given)) {
+    // The title and the molecule come from the checkpoint file; the sections follow at once.
+    for (const std::string& section : data.extra_inputs) {
+      out.put(section_body(section));
+      out.put("\n\n");
+    }
+    finish(out, data.text_after_end);
+    return;
+  }
+
+  // A job read without a title section is written without one: an empty title line would
+  // make two blank lines in a row, which end the input for the parser and for Gaussian.
+  if (!data.title.empty()) {
+    out.put(data.title);
+    out.put("\n\n");
+  }
+
+  const GeomSection& geometry = data.geometry;
+  if (restart && geometry.atoms.empty() && geometry.charge == 0 && geometry.spin == 0 &&
+      geometry.oniom_charge_spin.empty()) {
+    // A title and no charge line: all else from the checkpoint file.
+    finish(out, data.text_after_end);
+    return;
+  }
+  std::string charge_line;
+  detail::append_int(charge_line, geometry.charge);
+  charge_line += ' ';
+  detail::append_int(charge_line, geometry.spin);
+  for (int value : geometry.oniom_charge_spin) {
+    charge_line += ' ';
+    detail::append_int(charge_line, value);
+  }
+  charge_line += '\n';
+  out.put(charge_line);
+
+  if (!geom_check) {
+    // The link atoms are few and in atom order: walked beside the atoms.
+    auto link = geometry.oniom_links.begin();
+    for (std::size_t i = 0; i < geometry.atoms.size(); ++i) {
+      while (link != geometry.oniom_links.end() && link->first < i) ++link;
+      const bool linked = link != geometry.oniom_links.end() && link->first == i;
+      out.put_atom_line(geometry.atoms[i], linked ? &link->second : nullptr);
+    }
+  }
+
+  for (const std::string& section : data.extra_inputs) {
+    out.put('\n');
+    out.put(section_body(section));
+    out.put('\n');
+  }
+  finish(out, data.text_after_end);
+}
+
 /// Replaces the file at `path` with `text`; a failure is a GJFFileError carrying the
 /// writer's message ("Cannot create file: " or "Cannot write file: " and the path).
-void save_gaussian_input(const std::string& path, std::string_view text) {
+void save_gaussian_input(const std::string& path, const detail::TextPieces& text) {
   std::error_code reason;
   const detail::WriteStatus status = detail::write_text_file(path, text, &reason);
   if (status != detail::WriteStatus::kOk) {
@@ -294,78 +540,41 @@ void save_gaussian_input(const std::string& path, std::string_view text) {
 }  // namespace
 
 std::string GJFEditor::to_gjf_string() const {
-  const ControlSection& control = data_.control;
-  const bool geom_check = GJFParser::is_geom_check(control);
-  const bool geom_allchk = GJFParser::is_geom_allchk(control);
-
   std::string out;
   out.reserve(estimate_size(data_));
-
-  for_each_link0_line(control, [&out](std::string_view line) {
-    out += line;
-    out += '\n';
-  });
-
-  if (!control.route_section.empty()) {
-    for (const std::string& word : control.route_section) {
-      out += word;
-      out += ' ';
-    }
-    out += '\n';
-  }
-  out += '\n';
-
-  // A restart read with nothing after the route is written so again.
-  const GeomSection& molecule = data_.geometry;
-  const bool restart = GJFParser::is_restart(control);
-  const bool nothing_given = data_.title.empty() && molecule.atoms.empty() &&
-                             molecule.charge == 0 && molecule.spin == 0 &&
-                             molecule.oniom_charge_spin.empty();
-  if (geom_allchk || (restart && nothing_given)) {
-    // The title and the molecule come from the checkpoint file; the sections follow at once.
-    for (const std::string& section : data_.extra_inputs) {
-      out += section_body(section);
-      out += "\n\n";
-    }
-    finish(out, data_.text_after_end);
-    return out;
-  }
-
-  // A job read without a title section is written without one: an empty title line would
-  // make two blank lines in a row, which end the input for the parser and for Gaussian.
-  if (!data_.title.empty()) {
-    out += data_.title;
-    out += '\n';
-    out += '\n';
-  }
-
-  const GeomSection& geometry = data_.geometry;
-  if (restart && geometry.atoms.empty() && geometry.charge == 0 && geometry.spin == 0 &&
-      geometry.oniom_charge_spin.empty()) {
-    // A title and no charge line: all else from the checkpoint file.
-    finish(out, data_.text_after_end);
-    return out;
-  }
-  detail::append_int(out, geometry.charge);
-  out += ' ';
-  detail::append_int(out, geometry.spin);
-  for (int value : geometry.oniom_charge_spin) {
-    out += ' ';
-    detail::append_int(out, value);
-  }
-  out += '\n';
-
-  if (!geom_check) {
-    for (const AtomCoord& atom : geometry.atoms) append_atom_line(out, atom);
-  }
-
-  for (const std::string& section : data_.extra_inputs) {
-    out += '\n';
-    out += section_body(section);
-    out += '\n';
-  }
-  finish(out, data_.text_after_end);
+  JobText text(out, nullptr);
+  write_job(data_, text);
   return out;
+}
+
+void GJFEditor::write_gjf(const TextSink& write) const {
+  std::string block;
+  block.reserve(kBlockReserve);
+  JobText text(block, &write);
+  write_job(data_, text);
+}
+
+std::string GJFMultiEditor::to_gjf_string() const {
+  std::size_t size = 0;
+  for (const GJFEditor& editor : editors_) size += estimate_size(editor.get_data());
+  std::string out;
+  out.reserve(size + editors_.size() * kJobSeparator.size());
+  for (std::size_t i = 0; i < editors_.size(); ++i) {
+    if (i > 0) out += kJobSeparator;
+    JobText text(out, nullptr);
+    write_job(editors_[i].get_data(), text);
+  }
+  return out;
+}
+
+void GJFMultiEditor::write_gjf(const TextSink& write) const {
+  std::string block;
+  block.reserve(kBlockReserve);
+  for (std::size_t i = 0; i < editors_.size(); ++i) {
+    if (i > 0) write(kJobSeparator);
+    JobText text(block, &write);
+    write_job(editors_[i].get_data(), text);
+  }
 }
 
 std::vector<std::string> GJFEditor::get_link0_lines() const {
@@ -375,11 +584,11 @@ std::vector<std::string> GJFEditor::get_link0_lines() const {
 }
 
 void GJFEditor::save_to_file(const std::string& path) const {
-  save_gaussian_input(path, to_gjf_string());
+  save_gaussian_input(path, [this](const TextSink& write) { write_gjf(write); });
 }
 
 void GJFMultiEditor::save_to_file(const std::string& path) const {
-  save_gaussian_input(path, to_gjf_string());
+  save_gaussian_input(path, [this](const TextSink& write) { write_gjf(write); });
 }
 
 }  // namespace vorm::g16::gjf

@@ -54,8 +54,9 @@ void keep_text_after_end(std::string_view text, std::size_t after_end, GJFData& 
 }
 
 /// Parses the text of one job (no separator lines are expected; reading stops at the first
-/// one if present).
-GJFData parse_job(std::string_view text) {
+/// one if present). With `release`, the text is a file's held whole, and the atom lines read
+/// are handed back as the records grow.
+GJFData parse_job(std::string_view text, const sections::ReleaseText* release = nullptr) {
   const sections::Sections parts = sections::split_sections(text, true);
   if (parts.count() == 0) fail("Empty file or invalid format");
 
@@ -122,7 +123,7 @@ GJFData parse_job(std::string_view text) {
     data.geometry.spin = first.spin;
     data.geometry.oniom_charge_spin = std::move(first.further);
   } else {
-    data.geometry = sections::parse_geometry_lines(parts.lines(molecule));
+    data.geometry = sections::parse_geometry_lines(parts.lines(molecule, release));
   }
   take_rest();
   return data;
@@ -158,55 +159,54 @@ detail::FileText read_whole_file(const std::string& filename) {
   return text;
 }
 
-/// Calls `piece(text, number)` for each piece between separator lines, numbered from 1
-/// (empty pieces included: two separators in a row or a separator on the first line).
-/// A piece is the bytes of its lines including their LF ends.
+/// Calls `piece(text, number, lines_before, more)` for each piece between separator lines,
+/// numbered from 1 (empty pieces included: two separators in a row or a separator on the first
+/// line), with the count of line feeds before it and whether another piece follows. A piece
+/// is the bytes of its lines including their LF ends.
 template <class Fn>
 void for_each_link1_piece(std::string_view text, Fn&& piece) {
   detail::LineCursor cursor(text);
   std::size_t piece_start = 0;
+  std::size_t piece_lines = 0;
   std::size_t number = 0;
+  std::size_t lines = 0;  // line feeds before the cursor
   std::string_view line;
   while (true) {
     // Empty lines separate nothing.
     std::size_t pos = cursor.position();
     while (pos < text.size() && text[pos] == '\n') ++pos;
+    lines += pos - cursor.position();
     cursor.seek(pos);
     const std::size_t line_start = pos;
     if (!cursor.next(line)) break;
+    if (cursor.position() > line_start + line.size()) ++lines;
     if (sections::is_separator_line(line)) {
-      piece(text.substr(piece_start, line_start - piece_start), ++number);
+      const bool more = cursor.position() < text.size();
+      piece(text.substr(piece_start, line_start - piece_start), ++number, piece_lines, more);
       piece_start = cursor.position();
+      piece_lines = lines;
     }
   }
-  if (piece_start < text.size()) piece(text.substr(piece_start), ++number);
+  if (piece_start < text.size()) piece(text.substr(piece_start), ++number, piece_lines, false);
 }
 
 /// `numbered`: a failing job's message names it ("Job 2: GJF Parse Error: ..."), and a text
 /// without jobs is "No valid jobs found in input"; otherwise a file of one job fails as
-/// parse_file fails, with the job's own message.
-GJFMultiData parse_jobs(std::string_view content, bool numbered = true) {
+/// parse_file fails, with the job's own message. The text is walked once: each job is read
+/// as its separator line is found. `release` as for parse_job.
+GJFMultiData parse_jobs(std::string_view content, bool numbered = true,
+                        const sections::ReleaseText* release = nullptr) {
   GJFMultiData multi;
-  std::size_t pieces = 0;
-  for_each_link1_piece(content, [&pieces](std::string_view, std::size_t) { ++pieces; });
-  for_each_link1_piece(content, [&](std::string_view piece, std::size_t number) {
+  for_each_link1_piece(content, [&](std::string_view piece, std::size_t number,
+                                    std::size_t lines_before, bool more) {
     if (detail::trim(piece).empty()) return;
-    const auto counted_in_file = [&content, &piece](GJFData job) {
-      // The line of text after the end counts in the file, not in the job's piece.
-      if (job.text_after_end_line > 0) {
-        const auto offset = static_cast<std::size_t>(piece.data() - content.data());
-        job.text_after_end_line += static_cast<std::size_t>(std::count(
-            content.begin(), content.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-      }
-      return job;
-    };
-    if (!numbered && pieces == 1) {
-      multi.jobs.push_back(counted_in_file(parse_job(piece)));
-      return;
-    }
     try {
-      multi.jobs.push_back(counted_in_file(parse_job(piece)));
+      GJFData job = parse_job(piece, release);
+      // The line of text after the end counts in the file, not in the job's piece.
+      if (job.text_after_end_line > 0) job.text_after_end_line += lines_before;
+      multi.jobs.push_back(std::move(job));
     } catch (const GJFParseException& e) {
+      if (!numbered && number == 1 && !more) throw;
       // The job's own message keeps its prefix, so the prefix stands twice on purpose.
       throw GJFParseException("Job " + std::to_string(number) + ": " + e.what());
     }
@@ -217,6 +217,22 @@ GJFMultiData parse_jobs(std::string_view content, bool numbered = true) {
   }
   return multi;
 }
+
+/// The text of a file held whole, handed back as its reader passes it.
+class ReleasedText {
+ public:
+  explicit ReleasedText(detail::FileText& text)
+      : text_(text), start_(text.view().data()), release_([this](const char* before) {
+          text_.release_before(static_cast<std::size_t>(before - start_));
+        }) {}
+  std::string_view view() const { return text_.view(); }
+  const sections::ReleaseText* release() const { return &release_; }
+
+ private:
+  detail::FileText& text_;
+  const char* start_;
+  sections::ReleaseText release_;
+};
 
 /// Text handed over in memory is refused for a NUL byte as a file is: Gaussian never reads
 /// one, and a job written back with it would not be what the caller sees.
@@ -232,11 +248,15 @@ void refuse_nul_bytes(std::string_view content) {
 }  // namespace
 
 GJFData GJFParser::parse_file(const std::string& filename) {
-  return parse_job(read_whole_file(filename).view());
+  detail::FileText text = read_whole_file(filename);
+  const ReleasedText held(text);
+  return parse_job(held.view(), held.release());
 }
 
 GJFMultiData GJFParser::parse_file_jobs(const std::string& filename) {
-  return parse_jobs(read_whole_file(filename).view(), false);
+  detail::FileText text = read_whole_file(filename);
+  const ReleasedText held(text);
+  return parse_jobs(held.view(), false, held.release());
 }
 
 GJFData GJFParser::parse_string(const std::string& content) {
@@ -247,7 +267,7 @@ GJFData GJFParser::parse_string(const std::string& content) {
 
 std::vector<std::string> GJFParser::split_by_link1(const std::string& content) {
   std::vector<std::string> pieces;
-  for_each_link1_piece(content, [&pieces](std::string_view piece, std::size_t) {
+  for_each_link1_piece(content, [&pieces](std::string_view piece, std::size_t, std::size_t, bool) {
     std::string text(piece);
     // Every line of a piece ends with LF, also the last line of the text.
     if (!text.empty() && text.back() != '\n') text += '\n';
@@ -312,7 +332,9 @@ bool GJFParser::is_number(const std::string& str) {
 }
 
 GJFMultiData GJFParser::parse_file_multi(const std::string& filename) {
-  return parse_jobs(read_whole_file(filename).view());
+  detail::FileText text = read_whole_file(filename);
+  const ReleasedText held(text);
+  return parse_jobs(held.view(), true, held.release());
 }
 
 GJFMultiData GJFParser::parse_string_multi(const std::string& content) {

@@ -4,6 +4,7 @@
 #include "g16/gjf/detail/gjf_parser_sections.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,19 @@ namespace vorm::g16::gjf::sections {
 namespace {
 
 using detail::is_space;
+
+/// How often the atom lines read are handed back (detail::FileText::release_before): about
+/// half a megabyte of text.
+constexpr std::size_t kLinesBetweenReleases = 8192;
+
+/// Where `c` first stands in `text` from `from` on. A label is a few bytes: a loop finds it
+/// sooner than the library's search, which is made for long texts.
+std::size_t find_in_label(std::string_view text, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
 
 /// Where an atom word may end: white space, a comma or a parenthesis.
 bool is_atom_stop(char c) { return is_space(c) || c == ',' || c == '(' || c == ')'; }
@@ -75,39 +89,92 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-/// Fills `atom`, a fresh record, from one atom line.
-void parse_atom_line(std::string_view line, std::vector<std::string_view>& words, AtomCoord& atom) {
-  split_atom_words(line, words);
+/// The words of an atom line, and the number each word reads as where it is a plain decimal
+/// (read while the word was found, so that no coordinate is looked at twice).
+struct AtomWords {
+  static constexpr std::size_t kNumbered = 6;
+  std::vector<std::string_view>& words;
+  double numbers[kNumbered] = {};
+  bool numbered[kNumbered] = {};
+};
+
+/// Splits a line at stream space only, as split_atom_words splits a line that holds no comma
+/// and no parenthesis; false for a line that holds one, which split_atom_words must cut. A
+/// word that starts a plain decimal (the coordinates) is read as one on the way.
+bool split_plain_atom_words(std::string_view line, AtomWords& out) {
+  out.words.clear();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (true) {
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return true;
+    const char* const start = p;
+    const std::size_t index = out.words.size();
+    if (index > 0 && index < AtomWords::kNumbered) {
+      double value = 0.0;
+      const char* const stop = detail::read_plain_decimal(p, end, value);
+      if (stop != nullptr && (stop == end || is_space(*stop))) {
+        out.numbers[index] = value;
+        out.numbered[index] = true;
+        out.words.emplace_back(start, static_cast<std::size_t>(stop - start));
+        p = stop;
+        continue;
+      }
+      out.numbered[index] = false;
+    }
+    while (p < end && !is_atom_stop(*p)) ++p;
+    if (p < end && !is_space(*p)) return false;
+    out.words.emplace_back(start, static_cast<std::size_t>(p - start));
+  }
+}
+
+/// Fills `atom`, a fresh record, from one atom line, and `link` with the words after the
+/// layer column (the ONIOM link atom), joined by single blanks; false when there are none.
+bool parse_atom_line(std::string_view line, AtomWords& split, AtomCoord& atom, std::string& link) {
+  std::vector<std::string_view>& words = split.words;
+  if (!split_plain_atom_words(line, split)) {
+    split_atom_words(line, words);
+    for (bool& numbered : split.numbered) numbered = false;
+  }
   const std::size_t count = words.size();
   if (count <= 3) fail("Invalid coordinate line: " + quoted(line));
   parse_atom_label(words[0], atom.atom_info);
-  if (words[0].find('(') != std::string_view::npos) atom.atom_info.label = std::string(words[0]);
-  std::size_t at = 1;
-  int freeze = 0;
-  // With exactly four words the second is always x, even when it reads as an integer.
-  if (count >= 5 && detail::parse_whole_int(words[1], freeze)) {
-    atom.freeze = freeze;
-    at = 2;
+  // The list as written goes with the parameters, for the writer (AtomParams::written).
+  if (!atom.atom_info.params.empty()) {
+    atom.atom_info.params.set_written(words[0].substr(words[0].find('(')));
   }
-  if (!read_coordinate(words[at], atom.x) || !read_coordinate(words[at + 1], atom.y) ||
-      !read_coordinate(words[at + 2], atom.z)) {
-    fail("Invalid coordinate values: " + quoted(line));
+  std::size_t at = 1;
+  // With exactly four words the second is always x, even when it reads as an integer. A word
+  // holds no white space, so it reads as a whole int exactly when it is a plain integer.
+  if (count >= 5) {
+    if (const std::optional<int> freeze = detail::parse_plain_int(words[1])) {
+      atom.freeze = *freeze;
+      at = 2;
+    }
+  }
+  double* const coordinates[3] = {&atom.x, &atom.y, &atom.z};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t index = at + k;
+    if (index < AtomWords::kNumbered && split.numbered[index]) {
+      *coordinates[k] = split.numbers[index];
+    } else if (!read_coordinate(words[index], *coordinates[k])) {
+      fail("Invalid coordinate values: " + quoted(line));
+    }
   }
   at += 3;
   if (at < count) {
-    atom.oniom_layer = std::string(words[at]);
+    atom.oniom_layer = words[at];
     ++at;
   }
-  if (at < count) {
-    // The ONIOM link atom specification ("H-HC 4"): kept so that writing the job back
-    // does not break it.
-    std::string link(words[at]);
-    for (++at; at < count; ++at) {
-      link += ' ';
-      link.append(words[at].data(), words[at].size());
-    }
-    atom.oniom_link = std::move(link);
+  if (at >= count) return false;
+  // The ONIOM link atom specification ("H-HC 4"): kept so that writing the job back does not
+  // break it.
+  link.assign(words[at].data(), words[at].size());
+  for (++at; at < count; ++at) {
+    link += ' ';
+    link.append(words[at].data(), words[at].size());
   }
+  return true;
 }
 
 /// A value of a Z-matrix line: a number, or a variable's name, with an optional sign.
@@ -186,7 +253,10 @@ std::optional<Link0Field> link0_field(std::string_view line, std::size_t& keywor
   return std::nullopt;
 }
 
-std::size_t TextLines::remaining() const { return detail::count_line_feeds(cursor_.rest()) + 1; }
+std::size_t TextLines::remaining() const {
+  if (lines_ != kUncounted) return lines_ - taken_ + 1;
+  return detail::count_line_feeds(cursor_.rest()) + 1;
+}
 
 Sections split_sections(std::string_view text, bool stop_at_separator) {
   Sections out;
@@ -196,9 +266,13 @@ Sections split_sections(std::string_view text, bool stop_at_separator) {
   bool open_section = false;
   std::size_t section_begin = 0;
   std::size_t section_end = 0;
+  std::size_t section_lines = 0;
   std::string_view line;
+  // Each section's lines are counted on the way, so that nothing walks them again to size
+  // what is read from them.
   const auto close_section = [&] {
     out.ranges.emplace_back(section_begin, section_end);
+    out.line_counts.push_back(section_lines);
     open_section = false;
   };
   while (true) {
@@ -228,7 +302,9 @@ Sections split_sections(std::string_view text, bool stop_at_separator) {
     if (!open_section) {
       open_section = true;
       section_begin = line_begin;
+      section_lines = 0;
     }
+    ++section_lines;
     section_end = line_begin + line.size();
     blank_run = 0;
   }
@@ -322,6 +398,8 @@ GeomSection parse_geometry_lines(Lines lines) {
   geometry.oniom_charge_spin = std::move(charge_spin.further);
   geometry.atoms.reserve(lines.remaining() + 1);
   std::vector<std::string_view> words;
+  AtomWords split{words};
+  std::string link;
   do {
     if (detail::trim(line).empty()) continue;
     // A Z-matrix starts with a lone label; the library reads Cartesian coordinates only.
@@ -334,12 +412,13 @@ GeomSection parse_geometry_lines(Lines lines) {
             quoted(detail::trim(line)) + ")");
       }
     }
-    const std::size_t defined = geometry.atoms.size();
+    const std::size_t index = geometry.atoms.size();
+    bool linked = false;
     try {
-      parse_atom_line(line, words, geometry.atoms.emplace_back());
+      linked = parse_atom_line(line, split, geometry.atoms.emplace_back(), link);
     } catch (const GJFParseException&) {
       // Z-matrix lines may follow Cartesian ones (mixed input): said as for a whole Z-matrix.
-      if (is_zmatrix_line(words, defined)) {
+      if (is_zmatrix_line(words, index)) {
         fail(
             "Z-matrix input is not supported; give the molecule in Cartesian coordinates "
             "(Z-matrix line: " +
@@ -347,6 +426,9 @@ GeomSection parse_geometry_lines(Lines lines) {
       }
       throw;
     }
+    if (linked) geometry.oniom_links.emplace_hint(geometry.oniom_links.end(), index, link);
+    // The lines read are not read again: a file's text goes back as its records grow.
+    if (index % kLinesBetweenReleases == kLinesBetweenReleases - 1) lines.passed(line.data());
   } while (lines.next(line));
   return geometry;
 }
@@ -384,9 +466,9 @@ bool read_charge_spin(std::string_view raw, ChargeSpinLine& out) {
 /// Fills `info`, a fresh record, from an atom label.
 void parse_atom_label(std::string_view label, AtomInfo& info) {
   std::string_view base = label;
-  const std::size_t open = label.find('(');
+  const std::size_t open = find_in_label(label, '(');
   if (open != std::string_view::npos) {
-    const std::size_t close = label.find(')', open + 1);
+    const std::size_t close = find_in_label(label, ')', open + 1);
     if (close != std::string_view::npos) {
       base = label.substr(0, open);
       for_each_piece(label.substr(open + 1, close - open - 1), ',', [&info](std::string_view item) {
@@ -400,15 +482,17 @@ void parse_atom_label(std::string_view label, AtomInfo& info) {
   // Pieces of the base at "-": element, MM type, then the partial charge. The charge is
   // all the text after the second hyphen, so that "O-OW--0.834" keeps its negative charge.
   // A piece exists only when text follows its hyphen (a trailing hyphen adds no piece).
-  const std::size_t first = base.find('-');
-  info.element = std::string(detail::trim(base.substr(0, first)));
+  const std::size_t first = find_in_label(base, '-');
+  info.element = detail::trim(base.substr(0, first));
   if (first == std::string_view::npos || first + 1 >= base.size()) return;
-  const std::size_t second = base.find('-', first + 1);
-  info.atom_type = std::string(detail::trim(base.substr(first + 1, second - first - 1)));
+  const std::size_t second = find_in_label(base, '-', first + 1);
+  info.atom_type = detail::trim(base.substr(first + 1, second - first - 1));
   if (second == std::string_view::npos || second + 1 >= base.size()) return;
   const std::string_view charge_text = detail::trim(base.substr(second + 1));
   double charge = 0.0;
-  if (!charge_text.empty() && detail::parse_double_prefix(charge_text, charge)) {
+  // parse_double_prefix, whose own first step is this one, saved a call for the usual charge.
+  if (!charge_text.empty() && (detail::parse_plain_decimal(charge_text, charge) ||
+                               detail::parse_double_prefix(charge_text, charge))) {
     info.partial_charge = charge;
   }
 }

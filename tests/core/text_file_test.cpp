@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,8 +224,103 @@ TEST(TextFileRead, TellsCompressedDataCutShortAndHowMuchItGave) {
   EXPECT_EQ(reused.bytes_read(), plain.size());
 }
 
+TEST(TextFileRead, TellsWhatIsNoText) {
+  const std::string long_line(vorm::detail::kFirstBlock, 'x');
+  const struct {
+    const char* name;
+    std::string block;
+    bool whole_file;
+    std::string reason;
+  } cases[] = {
+      {"text", "#p hf\n\ntitle\n", true, ""},
+      {"tabs and CRLF", "C\t0 0 0\r\nH\t0 0 1\r\n", true, ""},
+      // Form feeds, vertical tabs and escapes turn up in text now and then.
+      {"a few other control bytes", "page 1\f\nstyle \x1b[1m\vx\n" + std::string(200, 'y'), true,
+       ""},
+      {"a NUL byte", "line 1\nline 2\nli" + std::string(1, '\0') + "ne 3\n", true,
+       "a NUL byte in line 3"},
+      {"binary data", "text\n" + std::string(64, '\x01'), true, "binary data in line 2"},
+      {"DEL bytes", "ab\n\ncd" + std::string(64, '\x7f'), true, "binary data in line 3"},
+      {"no line end in a first block", long_line, false, "no line end in its first megabyte"},
+      {"no line end in a whole file", long_line, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(vorm::detail::not_text_reason(c.block, c.whole_file), c.reason);
+  }
+}
+
+TEST(TextFileRead, TextHandedBackReadsAsZeroAndTheRestStays) {
+  // A reader of a file held whole hands back what it has passed; the bytes after the last
+  // whole page it handed back are untouched, and so is the view's size.
+  TempDir dir;
+  std::string bytes(std::size_t{3} << 20, 'a');
+  for (std::size_t i = 0; i < bytes.size(); i += 61) bytes[i] = '\n';
+  writeFile(dir.file("big"), bytes);
+  FileText text;
+  ASSERT_TRUE(read_text_file(dir.file("big"), text));
+  const std::size_t offset = std::size_t{2} << 20;
+  text.release_before(100);  // too little to be worth it: nothing changes
+  EXPECT_EQ(text.view(), bytes);
+  text.release_before(offset);
+  const std::string_view view = text.view();
+  ASSERT_EQ(view.size(), bytes.size());
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t page_start =
+      static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(view.data()) % page);
+  const std::size_t first_kept = offset - (page_start + offset) % page;
+  EXPECT_EQ(view.substr(first_kept), std::string_view(bytes).substr(first_kept));
+  EXPECT_EQ(view.substr(page, offset - 2 * page), std::string(offset - 2 * page, '\0'));
+}
+
 // ---------------------------------------------------------------------------------------
 // Writing, directly
+
+TEST(TextFileWrite, WritesATextMadeInPieces) {
+  TempDir dir;
+  const std::string path = dir.file("out.txt");
+  const std::vector<std::string> pieces = {
+      "", "a", std::string(70000, 'b'), "c\n", std::string(65535, 'd'), std::string(3, 'e')};
+  std::string whole;
+  for (const std::string& piece : pieces) whole += piece;
+  const vorm::detail::TextPieces text = [&pieces](const auto& write) {
+    for (const std::string& piece : pieces) write(piece);
+  };
+  ASSERT_EQ(write_text_file(path, text), WriteStatus::kOk);
+  EXPECT_EQ(readFile(path), whole);
+  // In place, as a device is written.
+  std::array<int, 2> fds{};
+  ASSERT_EQ(pipe(fds.data()), 0);
+  std::string read_back;
+  std::thread reader([&read_back, fd = fds[0]] {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) read_back.append(buffer, buffer + n);
+    close(fd);
+  });
+  const WriteStatus piped = write_text_file("/proc/self/fd/" + std::to_string(fds[1]), text);
+  close(fds[1]);
+  reader.join();
+  EXPECT_EQ(piped, WriteStatus::kOk);
+  EXPECT_EQ(read_back, whole);
+}
+
+TEST(TextFileWrite, ATextThatFailsToBeMadeLeavesNoFile) {
+  // The maker of the pieces (an editor short of memory) fails half way: the exception is
+  // the caller's, and neither a new file nor a temporary one is left; an old file stays.
+  TempDir dir;
+  const std::string path = dir.file("out.txt");
+  const vorm::detail::TextPieces failing = [](const auto& write) {
+    write(std::string(100000, 'x'));
+    throw std::runtime_error("made no further");
+  };
+  EXPECT_THROW(write_text_file(path, failing), std::runtime_error);
+  EXPECT_TRUE(entries(dir.path()).empty());
+  writeFile(path, "old\n");
+  EXPECT_THROW(vorm::detail::PendingFile(path, failing), std::runtime_error);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(readFile(path), "old\n");
+}
 
 TEST(TextFileWrite, WritesIntoAPipeNamedThroughProcSelfFd) {
   std::array<int, 2> fds{};

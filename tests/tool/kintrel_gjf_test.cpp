@@ -961,11 +961,11 @@ TEST(KintrelCorpus, GjfOutOnEveryCorpusFile) {
       EXPECT_EQ(y.atom_info.params, x.atom_info.params) << i;
       EXPECT_EQ(y.freeze, x.freeze) << i;
       EXPECT_EQ(y.oniom_layer, x.oniom_layer) << i;
-      EXPECT_EQ(y.oniom_link, x.oniom_link) << i;
       EXPECT_NEAR(y.x, x.x, 1e-6) << i;
       EXPECT_NEAR(y.y, x.y, 1e-6) << i;
       EXPECT_NEAR(y.z, x.z, 1e-6) << i;
     }
+    EXPECT_EQ(out.geometry.oniom_links, in->geometry.oniom_links);
     // The block is a new section or joined the job's coordinate section; the others stay,
     // in order, as they were (connectivity included).
     ASSERT_GE(out.extra_inputs.size(), in->extra_inputs.size());

@@ -6,6 +6,7 @@
 #define VORM_G16_GJF_DETAIL_GJF_PARSER_SECTIONS_HPP
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,17 +53,36 @@ enum class Link0Field { kOldChk, kCheckpoint, kRwf, kMem, kNProc, kCpu };
 /// compared without letter case, as Gaussian reads it. Nothing for any other line.
 std::optional<Link0Field> link0_field(std::string_view line, std::size_t& keyword_length);
 
+/// Told by a reader where the text it will not read again ends: the parser of a file it
+/// holds whole hands back what it has passed (detail::FileText::release_before).
+using ReleaseText = std::function<void(const char* before)>;
+
 /// Lines of a byte range, one at a time. A section is such a range: its lines follow each
 /// other with no blank line between them.
 class TextLines {
  public:
-  explicit TextLines(std::string_view text) : cursor_(text) {}
-  bool next(std::string_view& line) { return cursor_.next(line); }
+  /// `lines`, where the caller has counted them already, is how many lines the text has.
+  explicit TextLines(std::string_view text, const ReleaseText* release = nullptr,
+                     std::size_t lines = kUncounted)
+      : cursor_(text), release_(release), lines_(lines) {}
+  bool next(std::string_view& line) {
+    if (!cursor_.next(line)) return false;
+    ++taken_;
+    return true;
+  }
   /// The lines still to come, or one more (for reserving).
   std::size_t remaining() const;
+  /// Nothing before `position`, a line of this text, will be read again.
+  void passed(const char* position) const {
+    if (release_ != nullptr) (*release_)(position);
+  }
 
  private:
+  static constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
   detail::LineCursor cursor_;
+  const ReleaseText* release_;
+  std::size_t lines_;
+  std::size_t taken_ = 0;
 };
 
 /// The lines of two sections, one after the other, as though no blank line stood between.
@@ -86,6 +106,8 @@ class ListLines {
     return true;
   }
   std::size_t remaining() const { return lines_.size() - index_; }
+  /// The caller's lines are the caller's: nothing is handed back.
+  void passed(const char*) const {}
 
  private:
   const std::vector<std::string>& lines_;
@@ -98,6 +120,7 @@ class ListLines {
 struct Sections {
   std::string_view text;
   std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [begin, end) into text
+  std::vector<std::size_t> line_counts;                     // the lines of each range
   /// Where the text after the two blank lines that ended it starts; npos when no two blank
   /// lines ended it.
   std::size_t after_end = std::string_view::npos;
@@ -106,7 +129,11 @@ struct Sections {
   std::string_view bytes(std::size_t k) const {
     return text.substr(ranges[k].first, ranges[k].second - ranges[k].first);
   }
-  TextLines lines(std::size_t k) const { return TextLines(bytes(k)); }
+  /// The lines of section k; with `release`, of a file's text held whole (parse_geometry_lines
+  /// hands the lines it has read back).
+  TextLines lines(std::size_t k, const ReleaseText* release = nullptr) const {
+    return TextLines(bytes(k), release, line_counts[k]);
+  }
   std::string_view first_line(std::size_t k) const {
     const std::string_view b = bytes(k);
     return b.substr(0, b.find('\n'));

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <numeric>
 #include <random>
 #include <string>
@@ -484,4 +486,62 @@ TEST(GJFEditorConnectivity, ParsedJobRoundTripsAfterMovingTheSolventFirst) {
   EXPECT_EQ(pairs_of(reread),
             std::vector<Pair>({{0, 1}, {0, 2}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {7, 8}}));
   EXPECT_THAT(elements_of(reread), ElementsAre("O", "H", "H", "C", "H", "H", "H", "O", "H"));
+}
+
+TEST(GJFEditorConnectivity, LinkAtomsGoWithTheirAtoms) {
+  // Link atoms are kept beside the atoms by index: every editing of the atom list must move
+  // them as it moves the atoms, or a link atom would be written on the wrong line.
+  struct Case {
+    const char* name;
+    std::function<void(gjf::GJFEditor&)> edit;
+    std::vector<std::string> elements;
+    std::map<std::size_t, std::string> links;
+  };
+  const std::vector<Case> cases = {
+      {"remove before a link atom",
+       [](gjf::GJFEditor& e) { e.remove_atom(0); },
+       {"B", "C", "D", "E"},
+       {{0, "H-HC 2"}, {2, "H-HC 4"}, {7, "past the end"}}},
+      {"remove the linked atom",
+       [](gjf::GJFEditor& e) { e.remove_atom_with_connectivity(1); },
+       {"A", "C", "D", "E"},
+       {{2, "H-HC 4"}, {7, "past the end"}}},
+      {"replace the linked atom",
+       [](gjf::GJFEditor& e) { e.replace_atom(3, atom_named("X")); },
+       {"A", "B", "C", "X", "E"},
+       {{1, "H-HC 2"}, {8, "past the end"}}},
+      {"move a linked atom to the end",
+       [](gjf::GJFEditor& e) { e.move_atom_with_connectivity(1, 4); },
+       {"A", "C", "D", "E", "B"},
+       {{2, "H-HC 4"}, {4, "H-HC 2"}, {8, "past the end"}}},
+      {"move an atom in front of the linked ones",
+       [](gjf::GJFEditor& e) { e.move_atom_with_connectivity(4, 0); },
+       {"E", "A", "B", "C", "D"},
+       {{2, "H-HC 2"}, {4, "H-HC 4"}, {8, "past the end"}}},
+      {"reorder",
+       [](gjf::GJFEditor& e) {
+         e.reorder_atoms_with_connectivity({3, 2, 1, 0, 4});
+       },
+       {"D", "C", "B", "A", "E"},
+       {{0, "H-HC 4"}, {2, "H-HC 2"}, {8, "past the end"}}},
+      {"linked atoms first",
+       [](gjf::GJFEditor& e) {
+         e.move_atoms_to_beginning({3, 1});
+       },
+       {"B", "D", "A", "C", "E"},
+       {{0, "H-HC 2"}, {1, "H-HC 4"}, {8, "past the end"}}},
+      {"an added atom has none",
+       [](gjf::GJFEditor& e) { e.add_atom(atom_named("F")); },
+       {"A", "B", "C", "D", "E", "F"},
+       {{1, "H-HC 2"}, {3, "H-HC 4"}, {8, "past the end"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gjf::GJFEditor editor = job({"A", "B", "C", "D", "E"}, {"1 2 1.0\n2 3 1.0\n3\n4\n5"});
+    editor.parse_connectivity_from_section(0);
+    editor.get_data().geometry.oniom_links = {{1, "H-HC 2"}, {3, "H-HC 4"}, {8, "past the end"}};
+    c.edit(editor);
+    EXPECT_EQ(elements_of(editor), c.elements);
+    EXPECT_EQ(editor.get_data().geometry.oniom_links, c.links);
+  }
 }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "g16/gjf/gjf_data.hpp"
@@ -45,9 +47,13 @@ gjf::GJFData makeJob(std::vector<gjf::AtomCoord> atoms = {}) {
 
 std::string write(gjf::GJFData data) { return gjf::GJFEditor(std::move(data)).to_gjf_string(); }
 
-/// The single atom line of a one-atom job written with makeJob's header.
-std::string atomLine(const gjf::AtomCoord& atom) {
-  const std::string text = write(makeJob({atom}));
+/// The single atom line of a one-atom job written with makeJob's header; `link` is the atom's
+/// ONIOM link atom, if any.
+std::string atomLine(const gjf::AtomCoord& atom,
+                     const std::optional<std::string>& link = std::nullopt) {
+  gjf::GJFData job = makeJob({atom});
+  if (link) job.geometry.oniom_links[0] = *link;
+  const std::string text = write(std::move(job));
   const std::string header = "#p HF/STO-3G \n\nt\n\n0 1\n";
   EXPECT_EQ(text.substr(0, header.size()), header);
   EXPECT_EQ(text.substr(text.size() - 2), "\n\n");  // the blank line that ends the job
@@ -398,10 +404,10 @@ TEST(GJFWriter, WritesFreezeAndLayerColumns) {
     gjf::AtomCoord atom = makeAtom("C", 1.5, -2.25, 10.0);
     atom.freeze = c.freeze;
     atom.oniom_layer = c.layer;
-    atom.oniom_link = c.link;
     const std::string coordinates =
         pad("1.500000", 12) + pad("-2.250000", 12) + pad("10.000000", 12);
-    EXPECT_EQ(atomLine(atom), pad("C", 40) + " " + c.freeze_field + " " + coordinates + c.tail);
+    EXPECT_EQ(atomLine(atom, c.link),
+              pad("C", 40) + " " + c.freeze_field + " " + coordinates + c.tail);
   }
 }
 
@@ -526,6 +532,59 @@ TEST(GJFWriter, WritesManyAtomsInOrder) {
             std::string::npos);
 }
 
+/// The text write_gjf hands over, and the size of its largest piece.
+std::pair<std::string, std::size_t> writtenInBlocks(const gjf::GJFMultiEditor& editor) {
+  std::string text;
+  std::size_t largest = 0;
+  editor.write_gjf([&](std::string_view piece) {
+    text += piece;
+    largest = std::max(largest, piece.size());
+  });
+  return {text, largest};
+}
+
+TEST(GJFWriter, WritesTheSameTextInBlocks) {
+  // A job is written into the file in blocks; whatever a block boundary cuts (a line, a run
+  // of carriage returns before a line end, a job), the text must be to_gjf_string()'s.
+  std::vector<gjf::AtomCoord> atoms;
+  for (int i = 0; i < 3000; ++i) {
+    gjf::AtomCoord atom = makeAtom(i % 3 ? "H" : "C", 0.001 * i, -i, 12345.678901 * (i % 7));
+    if (i % 5 == 0) atom.atom_info.atom_type = "CT";
+    if (i % 7 == 0) atom.atom_info.partial_charge = -0.1234567;
+    if (i % 11 == 0) atom.atom_info.params["Fragment"] = std::to_string(i % 4);
+    if (i % 2 == 0) atom.freeze = -1;
+    atom.oniom_layer = i < 100 ? "H" : "L";
+    atoms.push_back(atom);
+  }
+  gjf::GJFData big = makeJob(atoms);
+  big.geometry.oniom_links = {{5, "H-HC 4"}, {2999, "H-HC 2998"}};
+  std::string section;
+  for (int i = 0; i < 20000; ++i) section += std::to_string(i) + " 2 1.0\r\r\n";
+  big.extra_inputs = {section, "B 1 2 S 10 0.1\r"};
+  big.text_after_end = "kept after the end\r\n";
+  gjf::GJFData crlf = makeJob({makeAtom("O", 0, 0, 0)});
+  crlf.title = "water\r\nsecond line\r";
+  crlf.extra_inputs = {"1 2 1.0\r"};
+  gjf::GJFData allchk = makeJob();
+  allchk.control.route_section = {"#p", "opt", "geom=allcheck"};
+  allchk.extra_inputs = {"B 1 2 F"};
+
+  gjf::GJFMultiData multi;
+  multi.jobs = {big, crlf, allchk, big};
+  const gjf::GJFMultiEditor editor(multi);
+  const auto [text, largest] = writtenInBlocks(editor);
+  EXPECT_EQ(text, editor.to_gjf_string());
+  EXPECT_GT(text.size(), std::size_t{1} << 19);      // many blocks
+  EXPECT_LE(largest, (std::size_t{1} << 16) + 200);  // a block and the line that crossed it
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  for (const gjf::GJFData& job : multi.jobs) {
+    const gjf::GJFEditor one(job);
+    std::string pieces;
+    one.write_gjf([&pieces](std::string_view piece) { pieces += piece; });
+    EXPECT_EQ(pieces, one.to_gjf_string());
+  }
+}
+
 TEST(GJFWriter, SavesTextToFile) {
   vorm_test::TempDir dir;
   gjf::GJFEditor editor(makeJob({makeAtom("O", 0, 0, 0)}));
@@ -608,8 +667,8 @@ void expectSameJob(const gjf::GJFData& a, const gjf::GJFData& b) {
     EXPECT_NEAR(p.y, q.y, 1e-6);
     EXPECT_NEAR(p.z, q.z, 1e-6);
     EXPECT_EQ(p.oniom_layer, q.oniom_layer);
-    EXPECT_EQ(p.oniom_link, q.oniom_link);
   }
+  EXPECT_EQ(a.geometry.oniom_links, b.geometry.oniom_links);
   ASSERT_EQ(a.extra_inputs.size(), b.extra_inputs.size());
   for (std::size_t i = 0; i < a.extra_inputs.size(); ++i) {
     EXPECT_EQ(vorm_test::withLfLineEnds(a.extra_inputs[i]), b.extra_inputs[i]);
@@ -639,8 +698,8 @@ TEST(GJFWriter, RoundTripsWrittenJobThroughParser) {
   h.atom_info.params = {{"Fragment", "2"}};
   h.freeze = 0;
   h.oniom_layer = "L";
-  h.oniom_link = "H-HC 1";
   data.geometry.atoms = {c, h};
+  data.geometry.oniom_links = {{1, "H-HC 1"}};
   data.extra_inputs = {"1 2 1.0\n2", "B 1 2 S 10 0.1"};
 
   const std::string text = write(data);
@@ -698,7 +757,7 @@ TEST(GJFWriter, RoundTripsCorpusFiles) {
       return std::any_of(atoms.begin(), atoms.end(), predicate);
     };
     with_layers += any([](const gjf::AtomCoord& a) { return a.oniom_layer.has_value(); });
-    with_links += any([](const gjf::AtomCoord& a) { return a.oniom_link.has_value(); });
+    with_links += !first.geometry.oniom_links.empty();
     with_mm_charges +=
         any([](const gjf::AtomCoord& a) { return a.atom_info.partial_charge.has_value(); });
     with_freeze += any([](const gjf::AtomCoord& a) { return a.freeze.has_value(); });

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <locale>
 #include <string>
 
@@ -104,6 +105,64 @@ TEST(GJFParserMulti, ReadsFiles) {
   const std::string missing = dir.file("none.gjf");
   EXPECT_EQ(gjfMessage([&] { (void)GJFParser::parse_file_multi(missing); }),
             "GJF Parse Error: Cannot open file: " + missing);
+}
+
+TEST(GJFParserMulti, AFileReadsAsItsTextDoes) {
+  // A file is held whole and the text of the atom lines read is handed back as the records
+  // grow; what the parser reads from a file must be what it reads from the same text held by
+  // the caller, for every job and for the lines counted across them.
+  std::string job1 = "%chk=big.chk\n#p oniom(hf:amber) geom=connectivity\n\nbig\n\n0 1 0 1\n";
+  std::string bonds;
+  for (int i = 0; i < 60000; ++i) {
+    job1 += i % 13 == 0 ? "C-CT--0.12(Fragment=" + std::to_string(i % 3) + ")"
+                        : std::string(i % 2 ? "H-HC-0.06" : "C");
+    job1 += " " + std::to_string(-(i % 2)) + " " + std::to_string(0.5 * i) + " -1.25 " +
+            std::to_string(i % 17) + ".0 " + (i < 50 ? "H" : "L");
+    if (i % 997 == 0) job1 += " H-HC " + std::to_string(i + 1);
+    job1 += "\n";
+    bonds +=
+        std::to_string(i + 1) + (i + 1 < 60000 ? " " + std::to_string(i + 2) + " 1.0\n" : "\n");
+  }
+  job1 += "\n" + bonds + "\n";
+  const std::string job2 = "#p hf\n\nsecond\n\n0 1\nH 0 0 0\nH 0 0 0.74\n\n\nnotes\nmore\n";
+  const std::string text = job1 + "--Link1--\n" + job2;
+  vorm_test::TempDir dir;
+  const std::string path = dir.file("big.gjf");
+  vorm_test::writeFile(path, text);
+
+  const gjf::GJFMultiData from_text = GJFParser::parse_string_multi(text);
+  for (const gjf::GJFMultiData& from_file :
+       {GJFParser::parse_file_multi(path), GJFParser::parse_file_jobs(path)}) {
+    ASSERT_EQ(from_file.job_count(), 2u);
+    for (std::size_t j = 0; j < 2; ++j) {
+      SCOPED_TRACE("job " + std::to_string(j + 1));
+      const gjf::GJFData& a = from_text.jobs[j];
+      const gjf::GJFData& b = from_file.jobs[j];
+      ASSERT_EQ(a.geometry.atoms.size(), b.geometry.atoms.size());
+      for (std::size_t i = 0; i < a.geometry.atoms.size(); ++i) {
+        const gjf::AtomCoord& p = a.geometry.atoms[i];
+        const gjf::AtomCoord& q = b.geometry.atoms[i];
+        ASSERT_TRUE(p.atom_info.element == q.atom_info.element &&
+                    p.atom_info.atom_type == q.atom_info.atom_type &&
+                    p.atom_info.partial_charge == q.atom_info.partial_charge &&
+                    p.atom_info.params == q.atom_info.params && p.freeze == q.freeze &&
+                    p.x == q.x && p.y == q.y && p.z == q.z && p.oniom_layer == q.oniom_layer)
+            << "atom " << i;
+      }
+      EXPECT_EQ(a.geometry.oniom_links, b.geometry.oniom_links);
+      EXPECT_EQ(a.extra_inputs, b.extra_inputs);
+      EXPECT_EQ(a.text_after_end, b.text_after_end);
+      EXPECT_EQ(a.text_after_end_line, b.text_after_end_line);
+    }
+  }
+  EXPECT_EQ(from_text.jobs[0].geometry.oniom_links.size(), 61u);
+  EXPECT_EQ(from_text.jobs[1].text_after_end, "notes\nmore\n");
+  // Counted in the file: the first job's lines, the separator, then the second job's.
+  EXPECT_EQ(from_text.jobs[1].text_after_end_line,
+            static_cast<std::size_t>(std::count(job1.begin(), job1.end(), '\n')) + 1 + 10);
+  const gjf::GJFData single = GJFParser::parse_file(path);
+  EXPECT_EQ(single.geometry.atoms.size(), 60000u);
+  EXPECT_EQ(single.geometry.atoms.back().z, static_cast<double>(59999 % 17));
 }
 
 }  // namespace

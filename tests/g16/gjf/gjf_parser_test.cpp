@@ -111,7 +111,10 @@ TEST(GJFParser, ParsesAtomLines) {
     EXPECT_DOUBLE_EQ(atom.y, c.y);
     EXPECT_DOUBLE_EQ(atom.z, c.z);
     EXPECT_EQ(atom.oniom_layer, c.layer);
-    EXPECT_EQ(atom.oniom_link, c.link);
+    const auto link = job.geometry.oniom_links.find(0);
+    EXPECT_EQ(link == job.geometry.oniom_links.end() ? std::nullopt
+                                                     : std::optional<std::string>(link->second),
+              c.link);
   }
 }
 
@@ -233,7 +236,7 @@ TEST(GJFParser, OniomDetailsSurviveWritingAndReadingBack) {
   ASSERT_EQ(again.geometry.atoms.size(), 2u);
   EXPECT_DOUBLE_EQ(*again.geometry.atoms[0].atom_info.partial_charge, -0.834);
   EXPECT_EQ(again.geometry.atoms[1].oniom_layer, "L");
-  EXPECT_EQ(again.geometry.atoms[1].oniom_link, "H-HC 1");
+  EXPECT_EQ(again.geometry.oniom_links, (std::map<std::size_t, std::string>{{1, "H-HC 1"}}));
   EXPECT_EQ(again.geometry.atoms[1].freeze, -1);
 }
 
