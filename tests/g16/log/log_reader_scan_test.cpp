@@ -196,7 +196,8 @@ TEST(LogReaderScan, ReadsEveryFormOfTheSummary) {
        "           D1          38.32773  46.32779\r\n",
        {7, 8},
        {-167.20970, -167.20943}},
-      // A row too short for its block's points ends the summary there.
+      // A row too short for its block's points costs the block (LogReaderDamaged tells
+      // more); the next block is read.
       {"a block cut short",
        " Summary of Optimized Potential Surface Scan\n"
        "                           1         2\n"
@@ -204,8 +205,8 @@ TEST(LogReaderScan, ReadsEveryFormOfTheSummary) {
        "           D1          38.32773\n"
        "                           3\n"
        "     Eigenvalues --  -167.20858\n",
-       {1, 2},
-       {-167.20970, -167.20943}},
+       {3},
+       {-167.20858}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
