@@ -1,7 +1,7 @@
 #include "g16/log/log_reader.hpp"
 
 #include <algorithm>  // for std::find, std::min
-#include <cmath>      // for std::isnan, std::isfinite, std::fabs
+#include <cmath>      // for std::isnan, std::isfinite, std::fabs, std::sqrt
 #include <optional>
 #include <utility>
 
@@ -744,6 +744,7 @@ class Reader {
     interleave_reason_.clear();
     last_step_ = 0;
     last_point_ = 0;
+    turned_frame_ = kNoFrame;
   }
 
   void close_job() {
@@ -781,10 +782,29 @@ class Reader {
         last.positions.size() != before.positions.size()) {
       return;
     }
-    for (std::size_t i = 0; i < last.positions.size(); ++i) {
-      for (std::size_t k = 0; k < 3; ++k) {
-        // Printed to 6 decimals; only the sign of a zero may differ.
-        if (std::fabs(last.positions[i][k] - before.positions[i][k]) > 1.5e-6) return;
+    if (turned_frame_ != kNoFrame && turned_frame_ + 2 == frames.size()) {
+      // The step before has the standard orientation of its geometry, the copy its input
+      // orientation: the same molecule turned, the same distance from each atom to the first
+      // three (to 6 decimals each coordinate).
+      const auto distance = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                         (a[2] - b[2]) * (a[2] - b[2]));
+      };
+      const std::size_t references = std::min<std::size_t>(3, last.positions.size());
+      for (std::size_t i = 0; i < last.positions.size(); ++i) {
+        for (std::size_t r = 0; r < references; ++r) {
+          if (std::fabs(distance(last.positions[i], last.positions[r]) -
+                        distance(before.positions[i], before.positions[r])) > 1e-5) {
+            return;
+          }
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < last.positions.size(); ++i) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          // Printed to 6 decimals; only the sign of a zero may differ.
+          if (std::fabs(last.positions[i][k] - before.positions[i][k]) > 1.5e-6) return;
+        }
       }
     }
     frames.pop_back();
@@ -1072,6 +1092,9 @@ class Reader {
       // the geometry of a step that lost the one in the input's frame.
       LogFrame& step = job_.frames.back();
       if (step_kind_ == Orientation::kStandard || step.positions.empty()) {
+        if (step.positions.empty() && step_kind_ != Orientation::kStandard) {
+          turned_frame_ = job_.frames.size() - 1;
+        }
         step.line = geometry_heading_line_;
         step.positions = pending_positions_;
       }
@@ -1694,6 +1717,8 @@ class Reader {
   std::string interleave_reason_;
   int last_step_ = 0;   // of the job's last step line
   int last_point_ = 0;  // of the job's last step line
+  static constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+  std::size_t turned_frame_ = kNoFrame;  // the last frame given its standard orientation
 };
 
 // ---- File input -----------------------------------------------------------------------------

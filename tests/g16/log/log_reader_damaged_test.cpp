@@ -144,6 +144,14 @@ TEST(LogReaderDamaged, AStepWhoseInputOrientationIsLostTakesItsStandardOne) {
     EXPECT_EQ(frames[1].convergence->max_force.value, 0.000056);
     EXPECT_EQ(frames[0].scf_energy, -74.9659011211);
     EXPECT_EQ(lg::frame_positions(data).size(), 2u);
+    // The copy of the last geometry printed after the optimisation, in the input's frame, is
+    // still known for one: the same molecule turned.
+    EXPECT_EQ(lg::parse_log_string(text + kInput).jobs.at(0).frames.size(), 2u);
+    const std::string moved =
+        orientation("Input orientation:",
+                    {kWaterRows[0], kWaterRows[1],
+                     "      3          1           0        0.000000   -0.763239   -0.5"});
+    EXPECT_EQ(lg::parse_log_string(text + moved).jobs.at(0).frames.size(), 3u);
   }
 }
 
