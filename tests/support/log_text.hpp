@@ -28,6 +28,15 @@ inline std::string orientation(const std::string& heading, const std::vector<std
   return text + kLogDashes;
 }
 
+/// The heading of the initial parameter table of an optimisation, to its first row.
+inline const char* const kParametersHeading =
+    "                           ----------------------------\n"
+    "                           !    Initial Parameters    !\n"
+    "                           ! (Angstroms and Degrees)  !\n"
+    " --------------------------                            --------------------------\n"
+    " ! Name  Definition              Value          Derivative Info.                !\n"
+    " --------------------------------------------------------------------------------\n";
+
 /// The rows of water in an orientation block.
 inline const std::vector<std::string> kWaterRows = {
     "      1          8           0        0.000000    0.000000    0.119262",

@@ -313,13 +313,7 @@ TEST(LogReaderDamaged, AConvergenceTableThatDoesNotReadGivesNoValues) {
 }
 
 TEST(LogReaderDamaged, AParametersTableThatDoesNotReadGivesNoScannedCoordinate) {
-  const std::string heading =
-      "                           ----------------------------\n"
-      "                           !    Initial Parameters    !\n"
-      "                           ! (Angstroms and Degrees)  !\n"
-      " --------------------------                            --------------------------\n"
-      " ! Name  Definition              Value          Derivative Info.                !\n"
-      " --------------------------------------------------------------------------------\n";
+  const std::string heading = vorm_test::kParametersHeading;
   const std::string rule =
       " --------------------------------------------------------------------------------\n";
   const std::string r1 =
