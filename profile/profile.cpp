@@ -105,17 +105,29 @@ struct Checked {
   double tolerance = 0.0;
 };
 
+/// A point of the scan as its summary gives it: its energy, no geometry, and converged, as the
+/// scan went on from it.
+void from_summary(Point& point, const g16log::ScanSummaryPoint& summarised) {
+  point.frame.reset();
+  point.energy = summarised.energy;
+  point.converged = true;
+  point.convergence_unknown = true;
+}
+
 /// The points of a job (select_points), and in `warnings` (when given) those of
 /// summary_warnings. A geometry whose scanned coordinates are not the summary's values of its
 /// point is another point's (a trimmed output that lost the lines between them pairs the
 /// energy of a later point with the geometry of an earlier one): the point is taken from the
-/// summary, without a geometry.
+/// summary, without a geometry. So is a point in text of two runs interleaved whose
+/// optimisation does not complete there or ends at another energy: which run its geometries
+/// are of is unknown, the summary is the run's that finished.
 std::vector<Point> job_points(const g16log::LogJob& job, std::vector<std::string>* warnings) {
   std::vector<Point> points;
   for (const g16log::ProfilePoint& point : g16log::profile_points(job)) {
     Point shown;
     shown.number = point.number;
-    shown.frame = point.frame;
+    // A step whose geometry could not be read keeps its energy.
+    if (!job.frames[point.frame].positions.empty()) shown.frame = point.frame;
     shown.energy = point.energy;
     shown.converged = point.converged;
     shown.trajectory_step = point.trajectory_step;
@@ -140,11 +152,23 @@ std::vector<Point> job_points(const g16log::LogJob& job, std::vector<std::string
     }
     checked.push_back({&coordinate, *spec, tolerance});
   }
+  const bool interleaved = job.interleaved_line != 0;
+  const auto warn = [warnings](const Point& point, const std::string& what) {
+    if (warnings != nullptr) warnings->push_back("point " + std::to_string(point.number) + what);
+  };
   std::vector<int> held;
   for (Point& point : points) {
     held.push_back(point.number);
     const g16log::ScanSummaryPoint* summarised = find_summarised(entries, point.number);
-    if (summarised == nullptr || !point.frame) continue;
+    if (summarised == nullptr) continue;
+    if (interleaved && !point.converged) {
+      warn(point,
+           ": its optimisation does not complete in the interleaved text; the point is "
+           "shown from the scan summary, without a geometry");
+      from_summary(point, *summarised);
+      continue;
+    }
+    if (!point.frame) continue;
     const std::vector<Atom> atoms = g16log::to_geometry(job, *point.frame).atoms;
     for (const Checked& check : checked) {
       const double listed = summary.value(*summarised, check.coordinate->name);
@@ -152,26 +176,23 @@ std::vector<Point> job_points(const g16log::LogJob& job, std::vector<std::string
       double apart = measured - listed;
       if (check.spec.kind == CoordinateKind::kDihedral) apart = std::remainder(apart, 360.0);
       if (!(std::fabs(apart) > check.tolerance)) continue;
-      if (warnings != nullptr) {
-        const std::string& name = check.coordinate->name;
-        warnings->push_back("point " + std::to_string(point.number) +
-                            ": the geometry the output gives it has " + name + " = " +
-                            fixed(measured, 3) + ", the scan summary " + name + " = " +
-                            fixed(listed, 3) + "; the point is shown without a geometry");
-      }
-      point.frame.reset();
-      point.energy = summarised->energy;
-      point.converged = true;
-      point.convergence_unknown = true;
+      const std::string& name = check.coordinate->name;
+      warn(point, ": the geometry the output gives it has " + name + " = " + fixed(measured, 3) +
+                      ", the scan summary " + name + " = " + fixed(listed, 3) +
+                      "; the point is shown without a geometry");
+      from_summary(point, *summarised);
       break;
     }
     // An energy that cannot be used has its own warning.
-    if (warnings != nullptr && point.frame && usable_energy(point.energy) &&
-        std::isfinite(summarised->energy) &&
+    if (point.frame && usable_energy(point.energy) && std::isfinite(summarised->energy) &&
         std::fabs(point.energy - summarised->energy) > kSummaryTolerance) {
-      warnings->push_back("point " + std::to_string(point.number) + ": its geometry's energy (" +
-                          fixed(point.energy, 8) + " Eh) and the scan summary's (" +
-                          fixed(summarised->energy, 8) + " Eh) differ by more than 1e-5 Eh");
+      warn(point, ": its geometry's energy (" + fixed(point.energy, 8) +
+                      " Eh) and the scan summary's (" + fixed(summarised->energy, 8) +
+                      " Eh) differ by more than 1e-5 Eh" +
+                      (interleaved ? "; in the interleaved text the point is shown from the scan "
+                                     "summary, without a geometry"
+                                   : ""));
+      if (interleaved) from_summary(point, *summarised);
     }
   }
   std::sort(held.begin(), held.end());
@@ -180,9 +201,7 @@ std::vector<Point> job_points(const g16log::LogJob& job, std::vector<std::string
     if (std::binary_search(held.begin(), held.end(), entry.number)) continue;
     Point summarised;
     summarised.number = entry.number;
-    summarised.energy = entry.point->energy;
-    summarised.converged = true;
-    summarised.convergence_unknown = true;
+    from_summary(summarised, *entry.point);
     points.push_back(std::move(summarised));
   }
   if (points.size() > optimised) {

@@ -126,12 +126,15 @@ VORM_EXPORT std::size_t select_job(const vorm::g16::log::LogData& data,
 VORM_EXPORT std::string termination_warning(const vorm::g16::log::LogJob& job);
 
 /// The points of a job (vorm::g16::log::profile_points), without column values yet; each
-/// point's frame an index into job.frames. A relaxed scan's summary adds the points whose
-/// optimisation the output does not hold (an output trimmed to its first optimisations, as
-/// large scans are kept), with the summary's energy, no geometry and counted as converged; a
-/// point the output holds keeps the geometry, energy and convergence of its optimisation,
-/// unless that geometry is another point's (see summary_warnings).
-/// In the order of their numbers.
+/// point's frame an index into job.frames, none for a step whose geometry could not be read
+/// (the point keeps the step's energy and convergence). A relaxed scan's summary adds the
+/// points whose optimisation the output does not hold (an output trimmed to its first
+/// optimisations, as large scans are kept), with the summary's energy, no geometry and
+/// counted as converged; a point the output holds keeps the geometry, energy and convergence
+/// of its optimisation, unless that geometry is another point's, or in text of two runs
+/// interleaved (LogJob::interleaved_line) unless its optimisation does not complete there or
+/// ends at another energy than the summary's (see summary_warnings): such a point is taken
+/// from the summary. In the order of their numbers.
 VORM_EXPORT std::vector<Point> select_points(const vorm::g16::log::LogJob& job);
 
 /// One warning line (without its prefix) for each point the output holds whose geometry is
@@ -142,7 +145,11 @@ VORM_EXPORT std::vector<Point> select_points(const vorm::g16::log::LogJob& job);
 /// shown without a geometry", as select_points shows it, from the summary; and for each
 /// point whose optimisation ends at another usable energy than the summary gives it, by more
 /// than 1e-5 Hartree: "point 27: its geometry's energy (-167.20624552 Eh) and the scan
-/// summary's (-167.20628000 Eh) differ by more than 1e-5 Eh" (the point keeps its geometry's).
+/// summary's (-167.20628000 Eh) differ by more than 1e-5 Eh" (the point keeps its geometry's;
+/// in text of two runs interleaved "...; in the interleaved text the point is shown from the
+/// scan summary, without a geometry"); and in such text for each point whose optimisation does
+/// not complete: "point 36: its optimisation does not complete in the interleaved text; the
+/// point is shown from the scan summary, without a geometry".
 VORM_EXPORT std::vector<std::string> summary_warnings(const vorm::g16::log::LogJob& job);
 
 /// The points of an XYZ trajectory whose comment lines carry energies (E=, ASE's energy=,

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>  // for std::all_of
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -412,42 +413,51 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
   if (!detail::read_text_file(trajectoryPath, trajectoryText)) {
     fail("xtb wrote no scan trajectory (" + std::string(kTrajectoryFile) + ")");
   }
-  const xyz::ParseResult trajectory = xyz::parseString(trajectoryText.view());
+  std::vector<XtbFrame> trajectory = xtb_trajectory(trajectoryText.view(), atomCount);
   const std::string unreadable = "xtb's scan trajectory cannot be read: ";
-  if (!trajectory.is_valid()) fail(unreadable + trajectory.errorMessage);
-  if (trajectory.frames.size() != static_cast<std::size_t>(points)) {
-    fail("xtb wrote " + std::to_string(trajectory.frames.size()) + " of " + std::to_string(points) +
+  if (trajectory.empty()) fail(unreadable + "it holds no frame");
+  if (trajectory.size() != static_cast<std::size_t>(points)) {
+    fail("xtb wrote " + std::to_string(trajectory.size()) + " of " + std::to_string(points) +
          " scan points");
+  }
+  for (std::size_t i = 0; i < trajectory.size(); ++i) {
+    XtbFrame& frame = trajectory[i];
+    for (std::size_t a = 0; a < frame.atoms.size() && frame.damage.empty(); ++a) {
+      if (scan::normalize_element(frame.atoms[a].symbol) != job.atoms[a].symbol) {
+        frame.damage = "has " + frame.atoms[a].symbol + " for atom " + std::to_string(a + 1) +
+                       " (" + job.atoms[a].symbol + ")";
+      }
+    }
+  }
+  // A frame that does not read costs its point; a trajectory of nothing else, the run.
+  if (std::all_of(trajectory.begin(), trajectory.end(),
+                  [](const XtbFrame& frame) { return !frame.damage.empty(); })) {
+    fail(unreadable + "frame 1 " + trajectory.front().damage);
   }
 
   const std::vector<bool> optimisations = xtb_optimisations(output);
   const bool knowsConvergence = optimisations.size() == static_cast<std::size_t>(points) + 1;
   XtbScan scan;
   scan.seconds = result.seconds;
+  std::vector<std::string> lost;
   for (int i = 0; i < points; ++i) {
-    const xyz::XyzFrame& frame = trajectory.frames[static_cast<std::size_t>(i)];
-    const std::string where = "frame " + std::to_string(i + 1) + " ";
-    const auto& found = frame.geometry.getAtoms();
-    if (found.size() != atomCount) {
-      fail(unreadable + where + "has " + std::to_string(found.size()) + " atoms, the structure " +
-           std::to_string(atomCount));
+    const XtbFrame& frame = trajectory[static_cast<std::size_t>(i)];
+    if (!frame.damage.empty()) {
+      lost.push_back("line " + std::to_string(frame.line) + " of " + kTrajectoryFile + ": frame " +
+                     std::to_string(i + 1) + " " + frame.damage + "; point " +
+                     std::to_string(i + 1) + " is left out");
+      continue;
     }
-    if (!frame.optInfo.hasData) fail(unreadable + where + "has no energy");
     XtbScanPoint point;
     point.number = i + 1;
     point.frame.geometry.atoms.reserve(atomCount);
     for (std::size_t a = 0; a < atomCount; ++a) {
-      if (scan::normalize_element(found[a].symbol) != job.atoms[a].symbol) {
-        fail(unreadable + where + "has " + found[a].symbol + " for atom " + std::to_string(a + 1) +
-             " (" + job.atoms[a].symbol + ")");
-      }
-      point.frame.geometry.atoms.push_back(
-          {job.atoms[a].symbol, found[a].x, found[a].y, found[a].z});
+      const Atom& found = frame.atoms[a];
+      point.frame.geometry.atoms.push_back({job.atoms[a].symbol, found.x, found.y, found.z});
     }
     point.frame.geometry.charge = job.state.charge;
     point.frame.geometry.multiplicity = job.state.multiplicity;
-    point.frame.energy = frame.optInfo.energy;
-    if (!std::isfinite(point.frame.energy)) fail(unreadable + where + "has no energy");
+    point.frame.energy = frame.energy;
     point.targets = job.targets[static_cast<std::size_t>(i)];
     for (std::size_t c = 0; c < job.coordinates.size(); ++c) {
       point.targets[c] = scan::printed_value(job.coordinates[c].spec.kind, point.targets[c]);
@@ -460,6 +470,7 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
   }
 
   scan.warnings = job.warnings;
+  for (std::string& line : lost) scan.warnings.push_back(std::move(line));
   for (std::string& note : notes) scan.warnings.push_back(std::move(note));
   if (!knowsConvergence) {
     scan.warnings.push_back("xtb's output does not tell which points converged");

@@ -186,8 +186,12 @@ struct XtbScanPoint {
 /// A finished preview.
 struct XtbScan {
   XtbJob job;
+  /// One per point of the scan, in order, but for a point whose frame of the trajectory does
+  /// not read (a warning names it).
   std::vector<XtbScanPoint> points;
-  /// The job's warnings, a failure xtb recovered from, then check_xtb_points'.
+  /// The job's warnings, the frames of the trajectory that do not read ("line 9 of
+  /// xtbscan.log: frame 2 has no energy; point 2 is left out"), a failure xtb recovered from,
+  /// then check_xtb_points'.
   std::vector<std::string> warnings;
   double seconds = 0.0;  ///< xtb's wall time
 };
@@ -198,8 +202,10 @@ struct XtbScan {
 /// "xtb failed: CAUSE" (its error block's innermost line, "-1- ...", without the number),
 /// "xtb failed with exit status N" or "xtb was killed by SIGNAL" (with its output's last line
 /// where it printed no error block), "xtb did not finish in S s", "xtb wrote no scan
-/// trajectory (xtbscan.log)", "xtb's scan trajectory cannot be read: WHY", "xtb wrote K of N
-/// scan points".
+/// trajectory (xtbscan.log)", "xtb's scan trajectory cannot be read: it holds no frame" (or
+/// "frame 1 WHY" when no frame reads: "has no energy", "has 1 atoms, the structure 2", "has
+/// He for atom 2 (H)", "has its atom line 2 cut", "is cut short"), "xtb wrote K of N scan
+/// points". A frame that does not read among others costs its point only.
 VORM_EXPORT XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options);
 
 /// prepare_xtb_scan, then run_xtb_scan.

@@ -227,8 +227,9 @@ Structure output_structure(const g16::log::LogData& data, const std::string& pat
   structure.source = StructureSource::kGaussianOutput;
   structure.job = job_from_output(chosen, at.frame);
   take_charge_multiplicity(structure);
-  const std::string cut = g16::log::compressed_stream_warning(data, path);
-  if (!cut.empty()) structure.warnings.push_back(cut);
+  for (const g16::log::LogWarning& warning : data.warnings) {
+    structure.warnings.push_back(warning.message);
+  }
   return structure;
 }
 

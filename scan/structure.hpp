@@ -34,9 +34,9 @@ struct Structure {
   std::optional<int> charge;
   std::optional<int> multiplicity;
   /// What the file says that the structure alone does not, one line each, as a program warns
-  /// of it (without its prefix): a Gaussian output whose gzip data was cut short
-  /// (g16::log::compressed_stream_warning), so that its last geometry is the last one before
-  /// the cut.
+  /// of it (without its prefix): what the output reader could not use of a Gaussian output
+  /// (g16::log::LogData::warnings: damaged blocks, text of two runs interleaved, a file cut
+  /// short, gzip data cut short), so that its last geometry is the last one it could read.
   std::vector<std::string> warnings;
 };
 

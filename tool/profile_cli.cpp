@@ -441,8 +441,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // Warnings about the file, about what the table shows, then about the files and the TS
   // guess, come before the table.
   std::vector<std::string> warnings;
-  const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
-  if (!cut.empty()) warnings.push_back(cut);
+  // What the reader could not use of the file (a gzip file cut short among it) comes first.
+  for (const vorm::g16::log::LogWarning& warning : data.warnings) {
+    warnings.push_back(warning.message);
+  }
   if (!profile.warning.empty()) warnings.push_back(profile.warning);
   for (std::string& warning : energy_warnings(profile.points)) warnings.push_back(warning);
   for (std::string& warning : summary_warnings(logJob)) warnings.push_back(warning);

@@ -1,7 +1,7 @@
 #include "g16/log/log_reader.hpp"
 
 #include <algorithm>  // for std::find, std::min
-#include <cmath>      // for std::isnan, std::isfinite, std::fabs
+#include <cmath>      // for std::isnan, std::isfinite, std::fabs, std::sqrt
 #include <optional>
 #include <utility>
 
@@ -131,9 +131,10 @@ constexpr std::size_t kSummaryField = 10;
 constexpr std::size_t kSummaryMostPoints = 8;
 
 /// The last `count` fields of `line`, kSummaryField characters each and ending where the
-/// line's text ends, as numbers (NaN for a field that holds none), and the text before them
-/// in `label`, trimmed. Gaussian right-aligns its numbers there and runs wide ones together
-/// ("-158.09957-157.08749"), so blanks cannot part them. False when the line is too short.
+/// line's text ends, as numbers (NaN for stars, Gaussian's field too narrow for its number),
+/// and the text before them in `label`, trimmed. Gaussian right-aligns its numbers there and
+/// runs wide ones together ("-158.09957-157.08749"), so blanks cannot part them. False when
+/// the line is too short or a field holds anything else.
 bool read_summary_fields(std::string_view line, std::size_t count, double* values,
                          std::string_view& label) {
   while (!line.empty() && detail::is_blank(line.back())) line.remove_suffix(1);
@@ -143,7 +144,9 @@ bool read_summary_fields(std::string_view line, std::size_t count, double* value
   for (std::size_t k = 0; k < count; ++k) {
     const std::string_view field =
         detail::trim_blanks(line.substr(first + k * kSummaryField, kSummaryField));
-    if (!read_double(field, values[k])) values[k] = kNaN;
+    if (read_double(field, values[k])) continue;
+    if (field.empty() || field.find_first_not_of('*') != field.npos) return false;
+    values[k] = kNaN;
   }
   return true;
 }
@@ -270,9 +273,72 @@ class Reader {
     keep_across_blocks();
   }
 
-  LogData finish() {
+  /// The warning for a text that stops inside a line or a block (a copy broken off, a run
+  /// killed while it wrote): what came before is kept, the block open at the end is not read.
+  void warn_end(bool partial_line) {
+    std::string block;
+    std::string lost = ", which is not read";
+    const auto at = [](std::size_t line) { return " at line " + std::to_string(line); };
+    switch (state_) {
+      case State::kGeometryHeading:
+      case State::kGeometryRows:
+        if (geometry_wanted_ && job_.dynamics == Dynamics::kNone) {
+          block = "the orientation table" + at(geometry_heading_line_);
+        }
+        break;
+      case State::kConvergence:
+        if (current_frame() != nullptr) block = "the convergence table" + at(convergence_line_);
+        break;
+      case State::kParameters:
+        job_.scan_coordinates.resize(parameters_kept_);
+        block = "the parameters table" + at(parameters_line_);
+        break;
+      case State::kDynamicsSummary:
+        if (!dynamics_rows_ || dynamics_frame_.positions.size() != job_.atomic_numbers.size()) {
+          block = "the summary of dynamics step " + std::to_string(dynamics_frame_.dynamics_step) +
+                  at(dynamics_frame_.line);
+        }
+        break;
+      case State::kScanSummary:
+        if (summary_suspect_ != 0) {
+          end_scan_summary();  // it ended before the text did
+        } else if (!summary_skipping_ && !summary_block_.empty() &&
+                   !(summary_blocks_ > 0 && summary_rows_ == job_.scan_summary.names.size() + 1)) {
+          block = "the scan summary" + at(job_.scan_summary.line);
+          lost = "; it gives nothing for " + summary_block_points();
+          drop_summary_block(0);
+        }
+        break;
+      default:
+        break;
+    }
+    if (block.empty() && !partial_line) return;
+    std::string what = "the file ends inside ";
+    if (block.empty()) {
+      what += "the next line";
+    } else {
+      what += (partial_line ? "the next line, in " : "") + block;
+    }
+    warn(line_number_, what + lost);
+  }
+
+  /// Ends the text: `partial_line` when it ends inside a line (not read), `stream_cut` the
+  /// warning for gzip data cut short, which tells the rest.
+  LogData finish(bool partial_line, const std::string& stream_cut = std::string()) {
     if (!gaussian_) not_gaussian();
+    at_end_ = true;
+    if (stream_cut.empty()) warn_end(partial_line);
     close_job();
+    auto& warnings = data_.warnings;
+    // A step's losses are said when the step ends, after warnings of later lines.
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const LogWarning& a, const LogWarning& b) { return a.line < b.line; });
+    if (warnings_not_kept_ > 0) {
+      const std::size_t last = warnings.back().line;
+      warnings.push_back({last, where(last) + std::to_string(warnings_not_kept_) +
+                                    " more warnings follow; they are not listed one by one"});
+    }
+    if (!stream_cut.empty()) warnings.push_back({line_number_, stream_cut});
     return std::move(data_);
   }
 
@@ -298,10 +364,67 @@ class Reader {
         path_);
   }
 
-  [[noreturn]] void malformed_geometry(const std::string& what) const {
-    std::string where = "Malformed geometry at line " + std::to_string(line_number_);
-    if (!path_.empty()) where += " of " + path_;
-    fail_format(where + ": " + what, path_, line_number_);
+  // -- warnings --
+
+  /// "line N of PATH: " ("line N: " for a text given as a string).
+  std::string where(std::size_t line) const {
+    return "line " + std::to_string(line) + (path_.empty() ? std::string() : " of " + path_) + ": ";
+  }
+
+  /// Adds a warning that names `line`; past kMostLogWarnings they are only counted.
+  void warn(std::size_t line, const std::string& what) { keep_warning(line, where(line) + what); }
+
+  void keep_warning(std::size_t line, std::string message) {
+    if (data_.warnings.size() < kMostLogWarnings) {
+      data_.warnings.push_back({line, std::move(message)});
+    } else {
+      ++warnings_not_kept_;
+    }
+  }
+
+  /// What a damaged block cost the step it belongs to, said once the step is known.
+  struct Loss {
+    std::size_t line = 0;  ///< the damaged line; 0 for no loss
+    std::string what;      ///< "orientation table cut"
+  };
+
+  /// The step a frame is, as the output numbers it: "point 36 step 3", "point 5", "step 3".
+  static std::string step_name(const LogFrame& frame) {
+    const std::string step = "step " + std::to_string(frame.optimization_step);
+    if (frame.scan_point > 0) {
+      const std::string point = "point " + std::to_string(frame.scan_point);
+      return frame.optimization_step > 0 ? point + " " + step : point;
+    }
+    return frame.optimization_step > 0 ? step : std::string("the step");
+  }
+
+  /// Says what the current step lost, now that nothing more can be printed for it.
+  void report_losses(const LogFrame& frame) {
+    const std::string step = step_name(frame);
+    if (geometry_loss_.line != 0) {
+      warn(geometry_loss_.line,
+           geometry_loss_.what + "; " + step +
+               (frame.positions.empty() ? " has no geometry"
+                                        : " has its geometry from the standard orientation at "
+                                          "line " +
+                                              std::to_string(frame.line)));
+    }
+    if (scf_loss_.line != 0)
+      warn(scf_loss_.line, scf_loss_.what + "; " + step + " has no SCF energy");
+    if (convergence_loss_.line != 0) {
+      warn(convergence_loss_.line,
+           convergence_loss_.what + "; " + step + " has no convergence values");
+    }
+    geometry_loss_ = Loss{};
+    scf_loss_ = Loss{};
+    convergence_loss_ = Loss{};
+  }
+
+  /// The first sign that the text of two runs is interleaved in the job.
+  void interleaved(std::string reason) {
+    if (interleaved_line_ != 0) return;
+    interleaved_line_ = line_number_;
+    interleave_reason_ = std::move(reason);
   }
 
   void keep_across_blocks() {
@@ -350,9 +473,13 @@ class Reader {
     if (charge_run_ && !charge_done_ && !detail::starts_with(s, "Charge =")) charge_done_ = true;
     switch (s[0]) {
       case '#':
-        if (!route_done_ && previous_was_dashes_) {
+        if (!previous_was_dashes_) return;
+        if (!route_done_) {
           route_text_.assign(without_first_column(raw));
           state_ = State::kRoute;
+        } else {
+          // Gaussian echoes a job's route once; another is a run's text inside this one.
+          interleaved("a run starts again inside the job");
         }
         return;
       case '%':
@@ -375,6 +502,8 @@ class Reader {
         if (!parameters_done_ && s.find("Initial Parameters") != std::string_view::npos) {
           parameter_dashes_ = 0;
           parameters_have_definition_ = true;
+          parameters_line_ = line_number_;
+          parameters_kept_ = job_.scan_coordinates.size();
           state_ = State::kParameters;
         }
         return;
@@ -421,6 +550,9 @@ class Reader {
         } else if (detail::starts_with(s, "Entering Gaussian System")) {
           // Another run appended to the same file.
           if (lines_in_job_ > 0) open_job();
+        } else if (route_done_ && detail::starts_with(s, "Entering Link 1 =")) {
+          // Printed once, before the route, by every run.
+          interleaved("a run starts again inside the job");
         } else if (s.size() > 1 && s[1] == 'x' && detail::starts_with(s, "Excited State")) {
           read_excited_state_line(s);
         }
@@ -442,6 +574,7 @@ class Reader {
         } else if (detail::starts_with(s, "Item") && s.find("Converged?") != s.npos) {
           convergence_ = Convergence{};
           convergence_rows_ = 0;
+          convergence_line_ = line_number_;
           state_ = State::kConvergence;
         }
         return;
@@ -449,9 +582,9 @@ class Reader {
         if (detail::starts_with(s, "Link1:  Proceeding to internal job step number")) open_job();
         return;
       case 'N':
-        if (detail::starts_with(s, "Normal termination of Gaussian") &&
-            job_.termination != Termination::kError) {
-          job_.termination = Termination::kNormal;
+        if (detail::starts_with(s, "Normal termination of Gaussian")) {
+          if (job_.termination == Termination::kNormal) interleaved("a second Normal termination");
+          if (job_.termination != Termination::kError) job_.termination = Termination::kNormal;
         }
         return;
       case 'O':
@@ -485,12 +618,7 @@ class Reader {
         return;
       case 'S':
         if (detail::starts_with(s, "SCF Done:")) {
-          double v = 0;
-          LogFrame* f = current_frame();
-          if (f != nullptr && read_energy_after_equals(s, v)) {
-            f->scf_energy = v;
-            f->energy_printed = true;
-          }
+          read_scf_line(s);
         } else if (detail::starts_with(s, "Standard orientation:")) {
           begin_geometry(Orientation::kStandard);
         } else if (detail::starts_with(s, "Step number")) {
@@ -548,15 +676,18 @@ class Reader {
         if (is_dash_line(s)) {
           state_ = State::kNone;
           if (geometry_wanted_) commit_geometry();
-        } else if (geometry_wanted_) {
-          read_geometry_row(s);
+          return true;
         }
-        return true;
+        if (geometry_wanted_) return read_geometry_row(s);
+        // The rows of a table nothing is taken from: a line that is none ends it, so that a
+        // table cut short does not swallow the blocks after it.
+        if (!s.empty() && detail::is_digit(s[0])) return true;
+        state_ = State::kNone;
+        return false;
       case State::kConvergence:
         return continue_convergence(s);
       case State::kParameters:
-        continue_parameters(s);
-        return true;
+        return continue_parameters(s);
       case State::kZMatrix:
         return continue_zmatrix(s);
       case State::kDynamicsSummary:
@@ -609,15 +740,32 @@ class Reader {
     summary_block_.clear();
     dynamics_rows_ = false;
     step_kind_ = Orientation::kNone;
+    interleaved_line_ = 0;
+    interleave_reason_.clear();
+    last_step_ = 0;
+    last_point_ = 0;
+    turned_frame_ = kNoFrame;
   }
 
   void close_job() {
     if (!job_open_) return;
     // A summary cut off after its last coordinate row is whole.
     if (state_ == State::kDynamicsSummary && dynamics_rows_) end_dynamics_summary();
+    if (state_ == State::kScanSummary) end_scan_summary();
     close_frame();
     settle_scan_steps();
     drop_final_copy();
+    if (interleaved_line_ != 0) {
+      job_.interleaved_line = interleaved_line_;
+      std::string what = "the text of two runs is interleaved (" + interleave_reason_ + ")";
+      if (job_.scan == ScanKind::kRelaxed) {
+        what += job_.scan_summary.points.empty()
+                    ? std::string("; each point is taken from its last complete optimisation")
+                    : "; the points are taken from the scan summary at line " +
+                          std::to_string(job_.scan_summary.line);
+      }
+      warn(interleaved_line_, what);
+    }
     data_.jobs.push_back(std::move(job_));
     job_open_ = false;
   }
@@ -630,13 +778,33 @@ class Reader {
     const LogFrame& last = frames.back();
     const LogFrame& before = frames[frames.size() - 2];
     if (last.energy_printed || last.convergence || last.optimization_step != 0 ||
-        before.optimization_step == 0) {
+        before.optimization_step == 0 || last.positions.empty() ||
+        last.positions.size() != before.positions.size()) {
       return;
     }
-    for (std::size_t i = 0; i < last.positions.size(); ++i) {
-      for (std::size_t k = 0; k < 3; ++k) {
-        // Printed to 6 decimals; only the sign of a zero may differ.
-        if (std::fabs(last.positions[i][k] - before.positions[i][k]) > 1.5e-6) return;
+    if (turned_frame_ != kNoFrame && turned_frame_ + 2 == frames.size()) {
+      // The step before has the standard orientation of its geometry, the copy its input
+      // orientation: the same molecule turned, the same distance from each atom to the first
+      // three (to 6 decimals each coordinate).
+      const auto distance = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                         (a[2] - b[2]) * (a[2] - b[2]));
+      };
+      const std::size_t references = std::min<std::size_t>(3, last.positions.size());
+      for (std::size_t i = 0; i < last.positions.size(); ++i) {
+        for (std::size_t r = 0; r < references; ++r) {
+          if (std::fabs(distance(last.positions[i], last.positions[r]) -
+                        distance(before.positions[i], before.positions[r])) > 1e-5) {
+            return;
+          }
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < last.positions.size(); ++i) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          // Printed to 6 decimals; only the sign of a zero may differ.
+          if (std::fabs(last.positions[i][k] - before.positions[i][k]) > 1.5e-6) return;
+        }
       }
     }
     frames.pop_back();
@@ -712,6 +880,7 @@ class Reader {
     if (LogFrame* f = current_frame()) {
       f->energy = level_ == Level::kNone ? f->scf_energy : level_energy_;
       f->energy_printed = f->energy_printed || level_ != Level::kNone;
+      report_losses(*f);
     }
     level_ = Level::kNone;
     level_energy_ = kNaN;
@@ -756,6 +925,46 @@ class Reader {
       f->scan_point_count = count;
       job_.scan = ScanKind::kRelaxed;
     }
+    // Steps count up within an optimisation and scan points one after another; a number
+    // that goes back is another run's.
+    if (point > 0 && point < last_point_) {
+      interleaved("point " + std::to_string(point) + " follows point " +
+                  std::to_string(last_point_));
+    } else if (point == last_point_ && last_step_ > 0 && step <= last_step_) {
+      interleaved("step " + std::to_string(step) +
+                  (point > 0 ? " of point " + std::to_string(point) : std::string()) +
+                  " follows step " + std::to_string(last_step_));
+    }
+    last_step_ = step;
+    last_point_ = point;
+  }
+
+  /// "SCF Done:  E(RB3LYP) =  -382.308258557     A.U. after   10 cycles": the energy, and the
+  /// unit after it, without which the line was cut and its number may be too.
+  [[gnu::noinline]] void read_scf_line(std::string_view s) {
+    LogFrame* f = current_frame();
+    if (f == nullptr) return;
+    const std::size_t eq = s.find('=');
+    std::string_view w[2];
+    const std::size_t n = eq == s.npos ? 0 : detail::split_blank_words(s.substr(eq + 1), w, 2);
+    double v = 0;
+    if (n >= 1 && !read_energy(w[0], v)) {
+      lose_scf(*f, "invalid number '" + std::string(w[0]) + "' in an SCF line");
+    } else if (n < 2 || !detail::equals_ignoring_case(w[1], "A.U.")) {
+      lose_scf(*f, "SCF line cut");
+    } else {
+      f->scf_energy = v;
+      f->energy_printed = true;
+      scf_loss_ = Loss{};
+    }
+  }
+
+  /// The energy of the step was printed and cannot be read: the step has none, rather than
+  /// passing for one cut off before its SCF ended, whose place an earlier step would take.
+  [[gnu::noinline]] void lose_scf(LogFrame& frame, std::string what) {
+    frame.scf_energy = kNaN;
+    frame.energy_printed = true;
+    scf_loss_ = {line_number_, std::move(what)};
   }
 
   // -- geometry blocks --
@@ -765,8 +974,9 @@ class Reader {
     if (job_.orientation == Orientation::kNone) job_.orientation = kind;
     geometry_kind_ = kind;
     // The rows of a standard orientation that turns the step's geometry in the input's frame
-    // are not read: nothing is taken from them.
-    geometry_wanted_ = opens_step(kind) || step_kind_ == Orientation::kStandard;
+    // are not read: nothing is taken from them, unless the step lost that geometry.
+    geometry_wanted_ = opens_step(kind) || step_kind_ == Orientation::kStandard ||
+                       job_.frames.back().positions.empty();
     geometry_heading_line_ = line_number_;
     heading_lines_ = 0;
     pending_numbers_.clear();
@@ -780,36 +990,36 @@ class Reader {
     ++heading_lines_;
     const bool dashes = is_dash_line(s);
     if ((heading_lines_ == 1 || heading_lines_ == 4) != dashes) {
-      state_ = State::kNone;  // not an atom table after all
-      return false;
+      return lose_geometry("orientation table cut");
     }
     if (heading_lines_ == 3) {
       std::string_view w[8];
       columns_ = detail::split_blank_words(s, w, 8);
       if ((columns_ != 5 && columns_ != 6) || w[0] != "Number") {
-        state_ = State::kNone;
-        return false;
+        return lose_geometry("orientation table cut");
       }
     }
     if (heading_lines_ == 4) state_ = State::kGeometryRows;
     return true;
   }
 
-  void read_geometry_row(std::string_view s) {
+  /// Reads one atom row; false (the table ends there, lost) for a line that is none.
+  bool read_geometry_row(std::string_view s) {
     std::string_view w[8];
     const std::size_t n = detail::split_blank_words(s, w, 8);
-    if (n != columns_) {
-      malformed_geometry("expected " + std::to_string(columns_) + " columns, found " +
-                         std::to_string(n));
-    }
+    // A line cut and continued by another, a foreign line, the next block after a table cut
+    // short: no row of this table.
+    if (n != columns_) return lose_geometry("orientation table cut");
     int number = 0;
     for (std::size_t i = 0; i + 3 < n; ++i) {
-      if (!read_int(w[i], number)) malformed_geometry("invalid number '" + std::string(w[i]) + "'");
+      if (!read_int(w[i], number))
+        return lose_geometry(invalid_number(w[i], "an orientation table"));
     }
     int atomic_number = 0;
     read_int(w[1], atomic_number);
     if (!is_known_atomic_number(atomic_number)) {
-      malformed_geometry("invalid atomic number '" + std::string(w[1]) + "'");
+      return lose_geometry("invalid atomic number '" + std::string(w[1]) +
+                           "' in an orientation table");
     }
     std::array<double, 3> xyz{};
     for (int k = 0; k < 3; ++k) {
@@ -817,11 +1027,50 @@ class Reader {
       // A coordinate Gaussian printed as NaN or Infinity is no position either.
       if (!read_double(word, xyz[static_cast<std::size_t>(k)]) ||
           !std::isfinite(xyz[static_cast<std::size_t>(k)])) {
-        malformed_geometry("invalid number '" + std::string(word) + "'");
+        return lose_geometry(invalid_number(word, "an orientation table"));
       }
     }
     pending_numbers_.push_back(atomic_number);
     pending_positions_.push_back(xyz);
+    return true;
+  }
+
+  static std::string invalid_number(std::string_view word, const char* block) {
+    return "invalid number '" + std::string(word) + "' in " + block;
+  }
+
+  /// A table that does not read: the step it opens has no geometry (it keeps what else is
+  /// printed for it, and may take the standard orientation of the step), one it belongs to
+  /// keeps the geometry it had. The line is handed on: it may begin the next block.
+  [[gnu::noinline]] bool lose_geometry(std::string what) {
+    state_ = State::kNone;
+    if (!geometry_wanted_ || job_.dynamics != Dynamics::kNone) return false;
+    const auto& atoms = job_.atomic_numbers;
+    if (!atoms.empty() &&
+        (pending_numbers_.size() > atoms.size() ||
+         !std::equal(pending_numbers_.begin(), pending_numbers_.end(), atoms.begin()))) {
+      return false;  // another set of atoms, such as an ONIOM model system
+    }
+    if (opens_step(geometry_kind_)) {
+      close_frame();
+      open_step(geometry_heading_line_);
+      step_kind_ = geometry_kind_;
+    } else if (!job_.frames.back().positions.empty()) {
+      return false;  // the step keeps the geometry an earlier table gave it
+    }
+    if (geometry_loss_.line == 0) geometry_loss_ = {line_number_, std::move(what)};
+    return false;
+  }
+
+  /// Adds the frame of a new step, its geometry heading at `line`.
+  void open_step(std::size_t line) {
+    LogFrame frame;
+    frame.line = line;
+    if (job_.scan == ScanKind::kUnrelaxed) {
+      frame.scan_point = unrelaxed_point_;
+      frame.scan_point_count = unrelaxed_point_count_;
+    }
+    job_.frames.push_back(std::move(frame));
   }
 
   [[gnu::noinline]] void commit_geometry() {
@@ -839,22 +1088,21 @@ class Reader {
     // point, predicted and rejected steps); its frames are the steps' summaries.
     if (job_.dynamics != Dynamics::kNone) return;
     if (!opens_step(geometry_kind_)) {
-      // The standard orientation Gaussian settled on replaces the one it tried first.
-      if (step_kind_ == Orientation::kStandard) {
-        job_.frames.back().line = geometry_heading_line_;
-        job_.frames.back().positions = pending_positions_;
+      // The standard orientation Gaussian settled on replaces the one it tried first; it is
+      // the geometry of a step that lost the one in the input's frame.
+      LogFrame& step = job_.frames.back();
+      if (step_kind_ == Orientation::kStandard || step.positions.empty()) {
+        if (step.positions.empty() && step_kind_ != Orientation::kStandard) {
+          turned_frame_ = job_.frames.size() - 1;
+        }
+        step.line = geometry_heading_line_;
+        step.positions = pending_positions_;
       }
       return;
     }
     close_frame();
-    LogFrame frame;
-    frame.line = geometry_heading_line_;
-    frame.positions = pending_positions_;
-    if (job_.scan == ScanKind::kUnrelaxed) {
-      frame.scan_point = unrelaxed_point_;
-      frame.scan_point_count = unrelaxed_point_count_;
-    }
-    job_.frames.push_back(std::move(frame));
+    open_step(geometry_heading_line_);
+    job_.frames.back().positions = pending_positions_;
     step_kind_ = geometry_kind_;
   }
 
@@ -877,31 +1125,51 @@ class Reader {
   // -- convergence table --
 
   bool continue_convergence(std::string_view s) {
-    // "Maximum Force            0.000056     0.000450     YES"
+    // "Maximum Force            0.000056     0.000450     YES", then RMS Force, Maximum
+    // Displacement and RMS Displacement, always all four in this order.
+    static constexpr std::string_view kRows[4][2] = {{"Maximum", "Force"},
+                                                     {"RMS", "Force"},
+                                                     {"Maximum", "Displacement"},
+                                                     {"RMS", "Displacement"}};
+    ConvergenceCriterion* const criteria[4] = {&convergence_.max_force, &convergence_.rms_force,
+                                               &convergence_.max_displacement,
+                                               &convergence_.rms_displacement};
     std::string_view w[8];
     const std::size_t n = detail::split_blank_words(s, w, 8);
-    ConvergenceCriterion* c = nullptr;
-    if (n == 5) {
-      if (w[0] == "Maximum" && w[1] == "Force") c = &convergence_.max_force;
-      if (w[0] == "RMS" && w[1] == "Force") c = &convergence_.rms_force;
-      if (w[0] == "Maximum" && w[1] == "Displacement") c = &convergence_.max_displacement;
-      if (w[0] == "RMS" && w[1] == "Displacement") c = &convergence_.rms_displacement;
+    const auto row = static_cast<std::size_t>(convergence_rows_);
+    if (n != 5 || w[0] != kRows[row][0] || w[1] != kRows[row][1] ||
+        (w[4] != "YES" && w[4] != "NO")) {
+      return lose_convergence("convergence table cut");
     }
-    if (c == nullptr) {
-      end_convergence();
-      return false;
+    ConvergenceCriterion& c = *criteria[row];
+    for (auto [word, value] : {std::pair{w[2], &c.value}, std::pair{w[3], &c.threshold}}) {
+      if (read_double(word, *value)) continue;
+      *value = kNaN;
+      // Stars are a value too wide for its field, as Gaussian prints it.
+      if (word.find_first_not_of('*') != word.npos) {
+        return lose_convergence(invalid_number(word, "a convergence table"));
+      }
     }
-    if (!read_double(w[2], c->value)) c->value = kNaN;  // a value too wide for its field
-    if (!read_double(w[3], c->threshold)) c->threshold = kNaN;
-    c->converged = w[4] == "YES";
-    if (++convergence_rows_ == 4) end_convergence();
+    c.converged = w[4] == "YES";
+    if (++convergence_rows_ == 4) {
+      state_ = State::kNone;
+      if (LogFrame* f = current_frame()) {
+        f->convergence = convergence_;
+        convergence_loss_ = Loss{};
+      }
+    }
     return true;
   }
 
-  void end_convergence() {
+  /// A table that does not read: the step has no convergence values (an earlier table of it
+  /// was superseded by this one). The line is handed on.
+  [[gnu::noinline]] bool lose_convergence(std::string what) {
     state_ = State::kNone;
-    LogFrame* f = current_frame();
-    if (f != nullptr && convergence_rows_ > 0) f->convergence = convergence_;
+    if (LogFrame* f = current_frame()) {
+      f->convergence.reset();
+      convergence_loss_ = {line_number_, std::move(what)};
+    }
+    return false;
   }
 
   // -- molecular dynamics --
@@ -979,7 +1247,14 @@ class Reader {
         return false;
       }
       if (!read_double(word, xyz[k]) || !std::isfinite(xyz[k])) {
-        malformed_geometry("invalid number '" + std::string(word) + "'");
+        // The step is lost; the line is handed on.
+        warn(line_number_, invalid_number(word, "the coordinates of dynamics step ") +
+                               std::to_string(dynamics_frame_.dynamics_step) +
+                               "; the step is left out");
+        state_ = State::kNone;
+        dynamics_rows_ = false;
+        dynamics_frame_ = LogFrame{};
+        return false;
       }
       xyz[k] *= kBohrInAngstrom;
       from = at + 2;
@@ -993,10 +1268,15 @@ class Reader {
   void end_dynamics_summary() {
     state_ = State::kNone;
     dynamics_rows_ = false;
-    if (!dynamics_frame_.energy_printed || job_.atomic_numbers.empty() ||
-        dynamics_frame_.positions.size() != job_.atomic_numbers.size()) {
-      return;
+    const std::size_t atoms = job_.atomic_numbers.size();
+    const std::size_t rows = dynamics_frame_.positions.size();
+    if (rows > 0 && rows < atoms && !at_end_) {
+      // (A text that stops inside the rows says so once, for the whole text.)
+      warn(line_number_, "the coordinates of dynamics step " +
+                             std::to_string(dynamics_frame_.dynamics_step) +
+                             " are cut; the step is left out");
     }
+    if (!dynamics_frame_.energy_printed || atoms == 0 || rows != atoms) return;
     auto& frames = job_.frames;
     while (!frames.empty() && frames.back().dynamics_step >= dynamics_frame_.dynamics_step) {
       frames.pop_back();
@@ -1007,28 +1287,43 @@ class Reader {
 
   // -- scanned coordinates --
 
-  void continue_parameters(std::string_view s) {
+  bool continue_parameters(std::string_view s) {
     // " ! D25   D(3,4,9,10)           180.0            Scan                            !"
     if (is_dash_line(s)) {
       if (++parameter_dashes_ == 2) {
         parameters_done_ = true;
         state_ = State::kNone;
       }
-      return;
+      return true;
     }
-    if (s.empty() || s[0] != '!') return;
+    // Its heading is framed by "!" and split rules ("-----   -----"); every row is "! ... !".
+    if (s.empty() || (s[0] != '!' && (s[0] != '-' || parameter_dashes_ != 0)) ||
+        (parameter_dashes_ == 1 && detail::trim_blanks(s).back() != '!')) {
+      return lose_parameters();
+    }
+    if (s[0] != '!') return true;
     std::string_view w[8];
     const std::size_t n = detail::split_blank_words(s, w, 8);
     if (n >= 3 && w[1] == "Name") {
       // Z-matrix optimisations print no Definition column.
       parameters_have_definition_ = w[2] == "Definition";
-      return;
+      return true;
     }
-    if (parameter_dashes_ != 1) return;
+    if (parameter_dashes_ != 1) return true;
     const std::size_t value_at = parameters_have_definition_ ? 3 : 2;
-    if (n < value_at + 3 || w[value_at + 1] != "Scan") return;
+    if (n < value_at + 3 || w[value_at + 1] != "Scan") return true;
     std::string definition = parameters_have_definition_ ? std::string(w[2]) : std::string();
     add_scan_coordinate(w[1], std::move(definition), w[value_at]);
+    return true;
+  }
+
+  /// A table that does not read gives no scanned coordinate (a later one may); the line is
+  /// handed on.
+  [[gnu::noinline]] bool lose_parameters() {
+    state_ = State::kNone;
+    job_.scan_coordinates.resize(parameters_kept_);
+    warn(line_number_, "parameters table cut; the scanned coordinates are not read from it");
+    return false;
   }
 
   ScanCoordinate* add_scan_coordinate(std::string_view name, std::string definition,
@@ -1161,8 +1456,21 @@ class Reader {
     }
     job_.scan_summary = std::move(summary);
     summary_block_.clear();
+    summary_rows_ = 0;
+    summary_blocks_ = 0;
+    summary_last_ = 0;
+    summary_skipping_ = false;
+    summary_suspect_ = 0;
     state_ = State::kScanSummary;
   }
+
+  // The summary is read block by block: a row of point numbers, the energies, then one row
+  // per coordinate, the same rows in every block. A block that does not read (a row cut or
+  // with a field missing, a foreign line, a row out of its place, its numbers lost) is
+  // dropped whole, and its rows passed over to the next block. A line that is none of the
+  // summary's ends it, unless the summary goes on after it: such a line is handed on at once,
+  // and the next line tells whether it was damage (the block's, when it looks like a row) or
+  // the summary's end.
 
   bool continue_scan_summary(std::string_view raw, std::string_view s) {
     ScanSummary& summary = job_.scan_summary;
@@ -1173,7 +1481,9 @@ class Reader {
     int numbers[kSummaryMostPoints] = {};
     for (std::size_t k = 0; heading && k < n; ++k) heading = read_int(w[k], numbers[k]);
     if (heading) {
-      summary_block_.clear();
+      const std::size_t at = settle_summary_suspect();
+      end_summary_block(at != 0 ? at : line_number_);
+      summary_skipping_ = false;
       for (std::size_t k = 0; k < n; ++k) {
         summary_block_.push_back(summary.points.size());
         ScanSummaryPoint point;
@@ -1181,49 +1491,156 @@ class Reader {
         point.values.assign(summary.names.size(), kNaN);
         summary.points.push_back(std::move(point));
       }
-      summary_row_ = 0;
+      summary_rows_ = 0;
+      return true;
+    }
+    if (summary_skipping_) {
+      if (looks_like_summary_row(s)) return true;
+      end_scan_summary();
+      return false;
+    }
+    // "     Eigenvalues --  -167.20970-167.20943-167.20858-167.20714-167.20517"
+    // "           D8        -158.09957-157.08749-156.13030-155.32017-154.82956"
+    const bool energies = n >= 2 && is_summary_energies(w[0], w[1]);
+    if (summary_block_.empty() ? looks_like_summary_row(s) : energies && summary_rows_ > 0) {
+      lose_summary_numbers();
       return true;
     }
     double values[kSummaryMostPoints];
     std::string_view label;
     const std::size_t count = summary_block_.size();
-    if (count == 0 || !read_summary_fields(raw, count, values, label) || label.empty()) {
-      state_ = State::kNone;
+    const bool row = count > 0 && read_summary_fields(raw, count, values, label) &&
+                     !label.empty() && (energies || label.find_first_of(" \t") == label.npos);
+    if (!row) {
+      if (summary_suspect_ != 0) {
+        end_scan_summary();
+      } else if (count > 0 && summary_blocks_ > 0 && summary_rows_ < summary.names.size() + 1) {
+        drop_summary_block(line_number_);  // a block of known rows cut short
+      } else {
+        summary_suspect_ = line_number_;
+        summary_suspect_row_ = looks_like_summary_row(s);
+      }
       return false;
     }
-    if (n >= 2 && (w[0] == "Eigenvalues" || w[0] == "EIGENVALUES") && w[1] == "--") {
-      // "     Eigenvalues --  -167.20970-167.20943-167.20858-167.20714-167.20517"
-      for (std::size_t k = 0; k < count; ++k) {
-        summary.points[summary_block_[k]].energy = values[k] + summary.offset;
-      }
+    const auto& names = summary.names;
+    if (!energies && summary_blocks_ > 0 && summary_rows_ == names.size() + 1 &&
+        std::find(names.begin(), names.end(), label) != names.end()) {
+      // A row of a block after a whole one: its numbers and energies are lost. (A row of a
+      // name no block had is one this block adds.)
+      lose_summary_numbers();
       return true;
     }
-    // "           D8        -158.09957-157.08749-156.13030-155.32017-154.82956"
-    if (label.find_first_of(" \t") != label.npos) {
-      state_ = State::kNone;
-      return false;
+    if (summary_suspect_ != 0) {
+      // The line before was no row, and the block goes on: a row cut, or a foreign line.
+      drop_summary_block(summary_suspect_);
+      summary_suspect_ = 0;
+      return true;
     }
-    const std::size_t row = summary_row(label);
+    if (energies != (summary_rows_ == 0) || !summary_row(label)) {
+      drop_summary_block(line_number_);  // a row missing, or one out of its place
+      return true;
+    }
     for (std::size_t k = 0; k < count; ++k) {
-      std::vector<double>& point_values = summary.points[summary_block_[k]].values;
-      if (point_values.size() <= row) point_values.resize(row + 1, kNaN);
-      point_values[row] = values[k];
+      ScanSummaryPoint& point = summary.points[summary_block_[k]];
+      if (energies) {
+        point.energy = values[k] + summary.offset;
+        continue;
+      }
+      if (point.values.size() <= summary_row_) point.values.resize(summary_row_ + 1, kNaN);
+      point.values[summary_row_] = values[k];
     }
+    ++summary_rows_;
     return true;
   }
 
-  /// The index of the summary's row `name`, added when the summary had none: rows come in
-  /// the same order in every block.
-  std::size_t summary_row(std::string_view name) {
+  /// The rows of a block whose point numbers are lost (its heading cut or missing, at the line
+  /// handed on last if there was one): the block before is over, this one is passed over.
+  [[gnu::noinline]] void lose_summary_numbers() {
+    const std::size_t suspect = settle_summary_suspect();
+    const std::size_t at = suspect != 0 ? suspect : line_number_;
+    end_summary_block(at);
+    warn(at, "scan summary cut; it gives nothing for " +
+                 (summary_last_ > 0 ? "the block after point " + std::to_string(summary_last_)
+                                    : std::string("its first block")));
+    summary_skipping_ = true;
+  }
+
+  static bool is_summary_energies(std::string_view first, std::string_view second) {
+    return (first == "Eigenvalues" || first == "EIGENVALUES") && second == "--";
+  }
+
+  /// A line that reads as a row of the summary but for its fields: a name, then numbers
+  /// (run together or not), stars or a part of one.
+  static bool looks_like_summary_row(std::string_view s) {
+    std::string_view w[2];
+    if (detail::split_blank_words(s, w, 2) < 2) return false;
+    std::string_view rest = s.substr(static_cast<std::size_t>(w[1].data() - s.data()));
+    if (is_summary_energies(w[0], w[1])) return true;
+    return rest.find_first_not_of("0123456789.-+*DE \t") == rest.npos;
+  }
+
+  /// Takes row `label` as the next row of the block: the next of the first block's names, or a
+  /// name no block had, after them. Sets summary_row_ to its index; false for a row out of its
+  /// place.
+  bool summary_row(std::string_view label) {
+    if (summary_rows_ == 0) return true;  // the energies
     std::vector<std::string>& names = job_.scan_summary.names;
-    std::size_t row =
-        summary_row_ < names.size() && names[summary_row_] == name ? summary_row_ : names.size();
-    if (row == names.size()) {
-      row = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
-      if (row == names.size()) names.emplace_back(name);
+    const std::size_t row = summary_rows_ - 1;
+    summary_row_ = row;
+    if (row < names.size()) return names[row] == label;
+    if (std::find(names.begin(), names.end(), label) != names.end()) return false;
+    names.emplace_back(label);
+    return true;
+  }
+
+  /// Settles the line the summary handed on last: one that looks like a row cost its block
+  /// (whatever followed, the block lost a row there); any other was foreign to the summary and
+  /// cost nothing. Its line; 0 when there was none.
+  std::size_t settle_summary_suspect() {
+    const std::size_t line = summary_suspect_;
+    summary_suspect_ = 0;
+    if (line != 0 && summary_suspect_row_ && !summary_block_.empty()) drop_summary_block(line);
+    return line;
+  }
+
+  /// Settles the block read so far: kept when it has its rows (the first block sets which
+  /// every block has), else dropped as cut at `line`.
+  void end_summary_block(std::size_t line) {
+    if (summary_block_.empty()) return;
+    if (summary_rows_ == 0 ||
+        (summary_blocks_ > 0 && summary_rows_ < job_.scan_summary.names.size() + 1)) {
+      drop_summary_block(line);
+      return;
     }
-    summary_row_ = row + 1;
-    return row;
+    ++summary_blocks_;
+    summary_last_ = job_.scan_summary.points.back().number;
+    summary_block_.clear();
+  }
+
+  /// "points 6 to 10" of the block being read.
+  std::string summary_block_points() const {
+    const auto& points = job_.scan_summary.points;
+    const int first = points[summary_block_.front()].number;
+    const int last = points.back().number;
+    return first == last ? "point " + std::to_string(first)
+                         : "points " + std::to_string(first) + " to " + std::to_string(last);
+  }
+
+  /// A block that does not read gives no point, and its rows are passed over to the next
+  /// block; `line` (0: no warning, the caller says why) is where it broke.
+  [[gnu::noinline]] void drop_summary_block(std::size_t line) {
+    if (line != 0) warn(line, "scan summary cut; it gives nothing for " + summary_block_points());
+    job_.scan_summary.points.resize(summary_block_.front());
+    summary_block_.clear();
+    summary_skipping_ = true;
+  }
+
+  /// The summary has ended, at the line it handed on last if there was one.
+  void end_scan_summary() {
+    const std::size_t suspect = settle_summary_suspect();
+    if (!summary_skipping_) end_summary_block(suspect != 0 ? suspect : line_number_);
+    summary_block_.clear();
+    state_ = State::kNone;
   }
 
   std::string path_;
@@ -1272,7 +1689,13 @@ class Reader {
   std::vector<std::pair<std::string, std::string>> zmatrix_variables_;
   std::vector<EchoedScan> echoed_scans_;
   std::vector<std::size_t> summary_block_;  // the summary's points of its current block
-  std::size_t summary_row_ = 0;             // the row the next line of the block is
+  std::size_t summary_row_ = 0;             // the index among the names of the row read last
+  std::size_t summary_rows_ = 0;            // rows of the block read so far, its energies included
+  std::size_t summary_blocks_ = 0;    // blocks kept: after the first, every block's rows are known
+  int summary_last_ = 0;              // the number of the last point of the last block kept
+  bool summary_skipping_ = false;     // the rows of a dropped block, up to the next heading
+  std::size_t summary_suspect_ = 0;   // the line the summary handed on last; 0 for none
+  bool summary_suspect_row_ = false;  // it looked like a row
   int unrelaxed_point_ = 0;
   int unrelaxed_point_count_ = 0;
 
@@ -1281,6 +1704,21 @@ class Reader {
   LogFrame dynamics_frame_;
   bool dynamics_rows_ = false;
   int dynamics_lines_ = 0;
+
+  bool at_end_ = false;  // the text has ended: what is still open is cut
+  std::size_t warnings_not_kept_ = 0;
+  Loss geometry_loss_;                // of the current step
+  Loss scf_loss_;                     // of the current step
+  Loss convergence_loss_;             // of the current step
+  std::size_t convergence_line_ = 0;  // of the table being read
+  std::size_t parameters_line_ = 0;   // of the table being read
+  std::size_t parameters_kept_ = 0;   // scanned coordinates from before it
+  std::size_t interleaved_line_ = 0;  // of the job
+  std::string interleave_reason_;
+  int last_step_ = 0;   // of the job's last step line
+  int last_point_ = 0;  // of the job's last step line
+  static constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+  std::size_t turned_frame_ = kNoFrame;  // the last frame given its standard orientation
 };
 
 // ---- File input -----------------------------------------------------------------------------
@@ -1288,6 +1726,11 @@ class Reader {
 /// The text is read a block at a time; a line longer than a block is read by its first
 /// block's worth, so no line grows the buffer.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+std::string stream_cut_message(const std::string& path, std::size_t bytes) {
+  return path + " is a gzip file cut short: only its first " + std::to_string(bytes) +
+         " bytes of text could be read";
+}
 
 }  // namespace
 
@@ -1305,7 +1748,8 @@ LogData parse_log_string(std::string_view text) {
   // A last line without its line end may have been cut in the middle.
   const std::size_t last_end = text.rfind('\n');
   if (last_end != text.npos) reader.feed(text.substr(0, last_end + 1));
-  LogData data = reader.finish();
+  const std::size_t read = last_end == text.npos ? 0 : last_end + 1;
+  LogData data = reader.finish(read < text.size());
   data.text_bytes = text.size();
   return data;
 }
@@ -1361,7 +1805,9 @@ LogData parse_log_file(const std::string& path) {
     default:
       fail_file("Cannot read file: " + path, path, file);
   }
-  LogData data = reader.finish();
+  LogData data =
+      reader.finish(skipping || !file.view().empty(),
+                    file.cut_short() ? stream_cut_message(path, file.bytes_read()) : std::string());
   data.compressed_stream_cut = file.cut_short();
   data.text_bytes = file.bytes_read();
   return data;
@@ -1369,8 +1815,7 @@ LogData parse_log_file(const std::string& path) {
 
 std::string compressed_stream_warning(const LogData& data, const std::string& path) {
   if (!data.compressed_stream_cut) return std::string();
-  return path + " is a gzip file cut short: only its first " + std::to_string(data.text_bytes) +
-         " bytes of text could be read";
+  return stream_cut_message(path, data.text_bytes);
 }
 
 Geometry to_geometry(const LogJob& job, std::size_t frame_index) {
@@ -1431,7 +1876,9 @@ std::string termination_error(const LogJob& job) {
 std::vector<FramePosition> frame_positions(const LogData& data) {
   std::vector<FramePosition> positions;
   for (std::size_t j = 0; j < data.jobs.size(); ++j) {
-    for (std::size_t f = 0; f < data.jobs[j].frames.size(); ++f) positions.push_back({j, f});
+    for (std::size_t f = 0; f < data.jobs[j].frames.size(); ++f) {
+      if (!data.jobs[j].frames[f].positions.empty()) positions.push_back({j, f});
+    }
   }
   return positions;
 }

@@ -20,20 +20,18 @@
 
 namespace vorm::g16::log {
 
-/// Failure of the output reader. Its texts:
+/// Failure of the output reader: only a file that cannot be read at all. Its texts:
 ///   "Cannot open file: PATH"                 missing or not readable
 ///   "Is a directory: PATH"
 ///   "Cannot read file: PATH"                 read error after opening
 ///   "Invalid gzip data in file: PATH"        corrupt compressed data (a cut-off .gz is no error)
+///   "Not a text file: PATH (REASON)"         NUL bytes or binary data in its first block
 ///   "Not Gaussian output: PATH"              no "Entering Gaussian System" (or "Entering Link 1")
 ///                                            line in the first 64 KiB; "Not Gaussian output" for
 ///                                            text given as a string
-///   "Malformed geometry at line N of PATH: expected C columns, found F"
-///   "Malformed geometry at line N of PATH: invalid number 'TEXT'"   (NaN and Infinity too)
-///   "Malformed geometry at line N of PATH: invalid atomic number 'TEXT'"
-/// For text given as a string the geometry messages say "at line N:" without a path.
 /// The first three are also FileErrors (LogFileError), the others FormatErrors
-/// (LogFormatError, with the file and, for a geometry, the line).
+/// (LogFormatError, with the file). A damaged block inside an output is no failure: it is
+/// skipped and named in LogData::warnings.
 class VORM_EXPORT LogParseException : public virtual Error {
  public:
   explicit LogParseException(const std::string& message);
@@ -47,7 +45,7 @@ class VORM_EXPORT LogFileError : public LogParseException, public FileError {
   ~LogFileError() override;
 };
 
-/// A text that is no Gaussian output, or a geometry Gaussian would not print.
+/// A text that is no Gaussian output.
 class VORM_EXPORT LogFormatError : public LogParseException, public FormatError {
  public:
   LogFormatError(const std::string& message, const std::string& file, std::size_t line);
@@ -131,7 +129,9 @@ struct ScanSummary {
 /// One printed geometry and what Gaussian printed about it before the next geometry.
 struct LogFrame {
   std::size_t line = 0;  ///< 1-based line of the orientation heading
-  /// x, y, z in Angstrom of each atom, in the order of the job's atoms.
+  /// x, y, z in Angstrom of each atom, in the order of the job's atoms; empty for a step whose
+  /// geometry could not be read (a damaged orientation table, named in LogData::warnings),
+  /// which keeps what else was printed for it.
   std::vector<std::array<double, 3>> positions;
   /// The last "SCF Done" energy of this geometry in Hartree; NaN when none was printed.
   double scf_energy = std::numeric_limits<double>::quiet_NaN();
@@ -214,6 +214,13 @@ struct LogJob {
   /// stopped. -- Number of steps exceeded,  NStep=   3"), of the last optimisation of the job
   /// that stopped (a scan goes on to its next point); empty when none did.
   std::string optimization_stopped;
+  /// The first line from which the job's text reads as that of two runs interleaved: a step
+  /// number that does not grow within a scan point or an optimisation, a scan point lower
+  /// than the one before, a run that starts again inside the job ("Entering Link 1 =" or its
+  /// route echoed after the job's own), a second "Normal termination"; 0 when none does. Its
+  /// geometries are then read as printed, but which run each belongs to is unknown:
+  /// profile_points takes each scan point from its last complete optimisation.
+  std::size_t interleaved_line = 0;
 };
 
 /// Why a job did not end normally: after an error termination its error_message (its
@@ -222,9 +229,57 @@ struct LogJob {
 /// "the output stops before the job ended"; empty after a normal termination.
 VORM_EXPORT std::string termination_error(const LogJob& job);
 
+/// What the reader could not use of a file, or found wrong with its text: one line, as the
+/// programs show it after their prefix. A damaged block (an orientation table, an SCF line, a
+/// convergence table, the parameters table, a block of the scan summary, the coordinates of
+/// a dynamics step) is skipped and costs what it held: "line 26653 of TS_scan.out:
+/// orientation table cut; point 36 step 3 has no geometry" (the step keeps its energy and
+/// convergence, and the other orientation of the step where one was printed: "...; point 2
+/// step 1 has its geometry from the standard orientation at line 187"). The others:
+///   "line N of PATH: invalid number 'TEXT' in an orientation table; STEP has no geometry"
+///   "line N of PATH: invalid atomic number 'TEXT' in an orientation table; ..." (the same)
+///   "line N of PATH: SCF line cut; STEP has no SCF energy"
+///   "line N of PATH: invalid number 'TEXT' in an SCF line; STEP has no SCF energy"
+///   "line N of PATH: convergence table cut; STEP has no convergence values"
+///   "line N of PATH: invalid number 'TEXT' in a convergence table; STEP has no convergence
+///    values"
+///   "line N of PATH: parameters table cut; the scanned coordinates are not read from it"
+///   "line N of PATH: scan summary cut; it gives nothing for points 6 to 10" ("for point 6";
+///    "for the block after point 5" where the numbers of a block are lost, "for its first
+///    block" before any)
+///   "line N of PATH: invalid number 'TEXT' in the coordinates of dynamics step 4; the step is
+///    left out", "line N of PATH: the coordinates of dynamics step 4 are cut; the step is left
+///    out"
+///   "line N of PATH: the text of two runs is interleaved (step 1 of point 36 follows step 3);
+///    the points are taken from the scan summary at line 34081" (LogJob::interleaved_line;
+///    "point 12 follows point 36", "step 1 follows step 3", "a run starts again inside the
+///    job", "a second Normal termination"; "...; each point is taken from its last complete
+///    optimisation" for a relaxed scan without a summary, nothing more for other jobs)
+///   For a plain text that stops inside a line or a block, N its last line read: "line N of
+///    PATH: the file ends inside the next line, which is not read", "line N of PATH: the file
+///    ends inside the orientation table at line H, which is not read" (the convergence table,
+///    the parameters table, the summary of dynamics step 4), both at once: "line N of PATH:
+///    the file ends inside the next line, in the orientation table at line H, which is not
+///    read"; in the scan summary: "...inside the scan summary at line H; it gives nothing for
+///    points 6 to 10"
+///   compressed_stream_warning for a gzip file cut short
+///   "line N of PATH: 25 more warnings follow; they are not listed one by one" after the
+///    first kMostLogWarnings.
+/// STEP names the geometry as the output numbers it: "point 36 step 3", "point 5", "step 3",
+/// else "the step". For text given as a string the lines say "line N:" without a path.
+struct LogWarning {
+  std::size_t line = 0;  ///< the line named (for a text that stops early, its last line read)
+  std::string message;   ///< the whole line
+};
+
+/// How many warnings LogData keeps one by one; the rest are counted in one more.
+inline constexpr std::size_t kMostLogWarnings = 1000;
+
 /// Everything read from one output file.
 struct LogData {
   std::vector<LogJob> jobs;
+  /// Every warning of the file (LogWarning), in the order of the lines they name.
+  std::vector<LogWarning> warnings;
   /// The file is gzip data whose compressed stream stops before its end (a copy or a
   /// download broken off): the jobs are what its first text_bytes bytes of text hold, and the
   /// last of them stops at the cut, whatever Gaussian went on to write.
@@ -237,7 +292,8 @@ struct LogData {
 /// memory used is that of the extracted records plus a fixed buffer. A file cut off anywhere
 /// gives everything complete before the cut; a last line without a line end may itself be cut
 /// and is not read. Of a gzip file the cut is known and recorded (compressed_stream_cut).
-/// Throws LogParseException (texts above).
+/// A damaged block is skipped with a warning (LogWarning). Throws LogParseException (texts
+/// above) for a file that cannot be read at all.
 VORM_EXPORT LogData parse_log_file(const std::string& path);
 
 /// Reads Gaussian output held in memory; the same rules as parse_log_file.
@@ -264,7 +320,8 @@ struct FramePosition {
 };
 
 /// Every geometry of the file, counted over all its jobs in printed order: the numbering
-/// that kintrel's --frame and GaussianOutput.geometries use.
+/// that kintrel's --frame and GaussianOutput.geometries use. A step whose geometry could not
+/// be read (LogFrame::positions empty) is none.
 VORM_EXPORT std::vector<FramePosition> frame_positions(const LogData& data);
 
 }  // namespace vorm::g16::log

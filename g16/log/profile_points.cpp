@@ -1,7 +1,8 @@
 #include "g16/log/profile_points.hpp"
 
-#include <algorithm>  // for std::any_of
+#include <algorithm>  // for std::any_of, std::stable_sort
 #include <cmath>      // for std::isfinite
+#include <map>
 
 namespace vorm::g16::log {
 
@@ -29,6 +30,7 @@ std::vector<ProfilePoint> profile_points(const LogJob& job) {
   std::vector<ProfilePoint> points;
   const bool optimising = optimizes(job);
   int position = 0;
+  std::map<int, std::size_t> relaxed;  // a relaxed scan's points by number
   for (std::size_t i = 0; i < job.frames.size(); ++i) {
     const LogFrame& frame = job.frames[i];
     if (!frame.energy_printed) continue;
@@ -42,17 +44,21 @@ std::vector<ProfilePoint> profile_points(const LogJob& job) {
       continue;
     }
     switch (job.scan) {
-      case ScanKind::kRelaxed:
+      case ScanKind::kRelaxed: {
         // The optimisation of a scan point prints several geometries; its last one stands
-        // for the point, converged or not.
+        // for the point, converged or not, unless it is one of a point optimised again after
+        // it completed, in text of two runs interleaved.
         if (frame.scan_point < 1) continue;
         point.number = frame.scan_point;
         point.converged = frame.optimization_completed;
-        if (!points.empty() && points.back().number == point.number) {
-          points.back() = point;
+        const auto [at, added] = relaxed.emplace(point.number, points.size());
+        if (!added) {
+          ProfilePoint& kept = points[at->second];
+          if (point.converged || !kept.converged) kept = point;
           continue;
         }
         break;
+      }
       case ScanKind::kUnrelaxed:
         if (frame.scan_point < 1) continue;
         point.number = frame.scan_point;
@@ -64,6 +70,12 @@ std::vector<ProfilePoint> profile_points(const LogJob& job) {
         break;
     }
     points.push_back(point);
+  }
+  // Scan points come in order, but for text of two runs interleaved.
+  if (job.scan == ScanKind::kRelaxed && job.interleaved_line != 0) {
+    std::stable_sort(
+        points.begin(), points.end(),
+        [](const ProfilePoint& a, const ProfilePoint& b) { return a.number < b.number; });
   }
   return points;
 }

@@ -18,7 +18,8 @@ struct ProfilePoint {
   /// The scan point for a scan, else the 1-based position of the geometry among those
   /// with an energy (the optimisation step for an optimisation).
   int number = 0;
-  std::size_t frame = 0;  ///< index into LogJob::frames
+  /// Index into LogJob::frames; a frame whose geometry could not be read has no positions.
+  std::size_t frame = 0;
   /// Hartree, as printed: no finite number where a damaged or edited file says so.
   double energy = std::numeric_limits<double>::quiet_NaN();
   /// Whether the geometry is a finished one: the optimisation of a relaxed scan point or of
@@ -31,13 +32,16 @@ struct ProfilePoint {
 };
 
 /// The points of a job, in printed order. A relaxed scan gives one point per scan point,
-/// its last geometry with an energy (converged when its optimisation completed there); an
+/// its last geometry with an energy (converged when its optimisation completed there), or
+/// where the text of two runs is interleaved (LogJob::interleaved_line) that of its last
+/// complete optimisation, the points in the order of their numbers; an
 /// unrelaxed scan one per computed geometry; a dynamics job one per step of its trajectory
 /// (numbered as Gaussian numbers the steps, each a trajectory_step); any other job one per
 /// geometry with an energy (an optimisation: one per step, converged at the step that
 /// completed it). Geometries of which no energy was printed (a run cut off before its SCF
-/// ended) give no point; one whose printed energy is no finite number does, so that the
-/// points keep the numbers Gaussian gives them.
+/// ended) give no point; one whose printed energy is no finite number does (an SCF line that
+/// could not be read gives NaN), so that the points keep the numbers Gaussian gives them; so
+/// does one whose geometry could not be read (LogFrame::positions empty).
 VORM_EXPORT std::vector<ProfilePoint> profile_points(const LogJob& job);
 
 /// Whether the job optimises: a geometry of it has a step number or a convergence table.

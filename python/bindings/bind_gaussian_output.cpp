@@ -344,22 +344,47 @@ Energies are in Hartree, positions in Angstrom.)doc")
       .def_property_readonly(
           "scan_points",
           [](const GaussianOutput& o) {
-            // Geometries are counted over all jobs; each scanning job gives its points.
+            // Geometries are counted over all jobs, without the steps whose geometry could
+            // not be read; each scanning job gives its points.
             std::vector<std::size_t> points;
             std::size_t first = 0;
             for (const log::LogJob& job : o.data.jobs) {
+              std::vector<std::size_t> index(job.frames.size());
+              std::size_t counted = first;
+              for (std::size_t f = 0; f < job.frames.size(); ++f) {
+                index[f] = counted;
+                if (!job.frames[f].positions.empty()) ++counted;
+              }
               if (job.scan != log::ScanKind::kNone) {
                 for (const log::ProfilePoint& point : log::profile_points(job)) {
-                  points.push_back(first + point.frame);
+                  if (!job.frames[point.frame].positions.empty()) {
+                    points.push_back(index[point.frame]);
+                  }
                 }
               }
-              first += job.frames.size();
+              first = counted;
             }
             return points;
           },
           "Indices into geometries of the scan points, in order: of a relaxed scan the last "
           "geometry with an energy of each point's optimisation, of an unrelaxed scan every "
-          "computed geometry, as kintrel-profile takes them; empty for a file without a scan.")
+          "computed geometry, as kintrel-profile takes them; a point whose geometry could not be "
+          "read (see warnings) has none; empty for a file without a scan.")
+      .def_property_readonly(
+          "warnings",
+          [](const GaussianOutput& o) {
+            std::vector<std::string> lines;
+            lines.reserve(o.data.warnings.size());
+            for (const log::LogWarning& warning : o.data.warnings) {
+              lines.push_back(warning.message);
+            }
+            return lines;
+          },
+          "What the reader could not use of the file, one line each in the order of the lines "
+          "they name, as kintrel-profile shows them: a damaged block skipped and what it cost "
+          "(\"line 26653 of TS_scan.out: orientation table cut; point 36 step 3 has no "
+          "geometry\"), the text of two runs interleaved, a file that ends inside a line or a "
+          "block, a gzip file cut short; empty for a whole, undamaged file.")
       .def_property_readonly(
           "normal_termination",
           [](const GaussianOutput& o) {
@@ -386,8 +411,8 @@ Energies are in Hartree, positions in Angstrom.)doc")
           [](const GaussianOutput& o) { return o.data.compressed_stream_cut; },
           "True when the file is gzip data whose compressed stream stops before its end (a copy "
           "or a download broken off): the jobs are what the text before the cut holds, whatever "
-          "Gaussian wrote after it. A plain file cut short cannot be told from one that ends "
-          "there.")
+          "Gaussian wrote after it, and warnings says so. A plain file cut at a line end cannot "
+          "be told from one that ends there; one cut inside a line or a block has a warning.")
       .def_property_readonly(
           "grid",
           [](const GaussianOutput& o) -> std::optional<ScanGrid> {
@@ -425,10 +450,12 @@ Energies are in Hartree, positions in Angstrom.)doc")
   m.def("read_gaussian_output", &read_gaussian_output, py::arg("path"),
         R"doc(Reads a Gaussian 09/16 output file (.log, .out, also gzip-compressed).
 
-A file cut off while Gaussian still writes it gives what was complete before the cut. Raises
-OSError (FileNotFoundError, ...) with the path for a file that cannot be opened or read, and
-vorm.Error with the reader's message for the rest ("Not Gaussian output: PATH", "Malformed
-geometry at line N of PATH: ...").)doc");
+A file cut off while Gaussian still writes it gives what was complete before the cut. A
+damaged block (an orientation table, an SCF line, a convergence table, the parameters table,
+a block of the scan summary) is skipped and named in GaussianOutput.warnings. Raises OSError
+(FileNotFoundError, ...) with the path for a file that cannot be opened or read, and
+vorm.Error with the reader's message for a file that is no Gaussian output ("Not Gaussian
+output: PATH", "Not a text file: PATH (...)", "Invalid gzip data in file: PATH").)doc");
 }
 
 }  // namespace vorm::python

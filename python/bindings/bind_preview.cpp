@@ -95,8 +95,17 @@ std::vector<g16::log::ProfilePoint> profile_points(const runner::XtbScan& scan) 
 void bind_preview(py::module_& m) {
   py::class_<runner::XtbScan>(
       m, "PreviewScan",
-      R"doc(A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries.)doc")
+      R"doc(A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan (but for one whose frame of xtb's trajectory does not read, which warnings name), with the coordinates xtb reached, its energies and geometries.)doc")
       .def("__len__", [](const runner::XtbScan& s) { return s.points.size(); })
+      .def_property_readonly(
+          "numbers",
+          [](const runner::XtbScan& s) {
+            std::vector<int> numbers;
+            for (const runner::XtbScanPoint& point : s.points) numbers.push_back(point.number);
+            return numbers;
+          },
+          "The number of each point, from 1 as the Gaussian scan numbers them: 1, 2, ... "
+          "steps + 1, without a point whose frame of xtb's trajectory does not read.")
       .def_property_readonly(
           "names",
           [](const runner::XtbScan& s) {

@@ -226,7 +226,10 @@ class GaussianOutput:
         """For each geometry, whether an optimisation completed there ("Optimization completed" or "Stationary point found")."""
     @property
     def scan_points(self) -> list[int]:
-        """Indices into geometries of the scan points, in order: of a relaxed scan the last geometry with an energy of each point's optimisation, of an unrelaxed scan every computed geometry, as kintrel-profile takes them; empty for a file without a scan."""
+        """Indices into geometries of the scan points, in order: of a relaxed scan the last geometry with an energy of each point's optimisation, of an unrelaxed scan every computed geometry, as kintrel-profile takes them; a point whose geometry could not be read (see warnings) has none; empty for a file without a scan."""
+    @property
+    def warnings(self) -> list[str]:
+        """What the reader could not use of the file, one line each in the order of the lines they name, as kintrel-profile shows them: a damaged block skipped and what it cost ("line 26653 of TS_scan.out: orientation table cut; point 36 step 3 has no geometry"), the text of two runs interleaved, a file that ends inside a line or a block, a gzip file cut short; empty for a whole, undamaged file."""
     @property
     def normal_termination(self) -> bool:
         """True when every job of the file ended with "Normal termination": what all(job.normal_termination for job in jobs) says."""
@@ -235,7 +238,7 @@ class GaussianOutput:
         """Why the file did not end normally: the error of its first job that did not (OutputJob.error); None when normal_termination is True."""
     @property
     def compressed_stream_cut(self) -> bool:
-        """True when the file is gzip data whose compressed stream stops before its end (a copy or a download broken off): the jobs are what the text before the cut holds, whatever Gaussian wrote after it. A plain file cut short cannot be told from one that ends there."""
+        """True when the file is gzip data whose compressed stream stops before its end (a copy or a download broken off): the jobs are what the text before the cut holds, whatever Gaussian wrote after it, and warnings says so. A plain file cut at a line end cannot be told from one that ends there; one cut inside a line or a block has a warning."""
     @property
     def grid(self) -> ScanGrid | None:
         """The grid of a relaxed scan of two coordinates at once (ScanGrid), of the job kintrel-profile profiles, with every point of the scan's summary where the output holds only some of their optimisations; None for a scan of one coordinate, a file without a scan, or points that lie on no grid."""
@@ -275,10 +278,12 @@ class ScanGrid:
 def read_gaussian_output(path: _Path) -> GaussianOutput:
     """Reads a Gaussian 09/16 output file (.log, .out, also gzip-compressed).
 
-    A file cut off while Gaussian still writes it gives what was complete before the cut. Raises
-    OSError (FileNotFoundError, ...) with the path for a file that cannot be opened or read, and
-    vorm.Error with the reader's message for the rest ("Not Gaussian output: PATH", "Malformed
-    geometry at line N of PATH: ...")."""
+    A file cut off while Gaussian still writes it gives what was complete before the cut. A
+    damaged block (an orientation table, an SCF line, a convergence table, the parameters table,
+    a block of the scan summary) is skipped and named in GaussianOutput.warnings. Raises OSError
+    (FileNotFoundError, ...) with the path for a file that cannot be opened or read, and
+    vorm.Error with the reader's message for a file that is no Gaussian output ("Not Gaussian
+    output: PATH", "Not a text file: PATH (...)", "Invalid gzip data in file: PATH")."""
 
 class ScanBlock:
     """A relaxed scan planned on a structure, as kintrel plans it: the GIC block, the table of its coordinates, its warnings and the preview trajectory."""
@@ -328,9 +333,12 @@ def gic_scan(
     message."""
 
 class PreviewScan:
-    """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries."""
+    """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan (but for one whose frame of xtb's trajectory does not read, which warnings name), with the coordinates xtb reached, its energies and geometries."""
 
     def __len__(self) -> int: ...
+    @property
+    def numbers(self) -> list[int]:
+        """The number of each point, from 1 as the Gaussian scan numbers them: 1, 2, ... steps + 1, without a point whose frame of xtb's trajectory does not read."""
     @property
     def names(self) -> list[str]:
         """The coordinates' names as kintrel names its variables ('RC2Cl1', 'DH1O2O3H4'), in the order given."""

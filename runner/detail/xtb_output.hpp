@@ -1,12 +1,16 @@
 // What xtb's standard output tells about a run: its error blocks and whether each
-// optimisation of a verbose run converged. Internal to the runner; not installed.
+// optimisation of a verbose run converged; and the frames of its scan trajectory, each read
+// on its own. Internal to the runner; not installed.
 #ifndef VORM_RUNNER_DETAIL_XTB_OUTPUT_HPP
 #define VORM_RUNNER_DETAIL_XTB_OUTPUT_HPP
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/model.hpp"
 
 namespace vorm::runner {
 
@@ -49,6 +53,24 @@ std::string last_line(std::string_view output);
 /// How many whole frames of `atoms` atoms a trajectory text holds so far (a count line, a
 /// comment line and the atom lines, each ended by a line feed).
 std::size_t whole_frames(std::string_view text, std::size_t atoms);
+
+/// One frame of xtb's scan trajectory (xtbscan.log): a count line, a comment line with the
+/// energy (" energy: -12.655648450876 gnorm: 0.000474891431 xtb: 6.6.1 (8d0f1dd)"), one line
+/// per atom ("H  0.0 0.0 0.74").
+struct XtbFrame {
+  std::size_t line = 0;     ///< 1-based line of its count line
+  std::vector<Atom> atoms;  ///< the symbols as written, positions in Angstrom
+  double energy = std::numeric_limits<double>::quiet_NaN();  ///< Hartree
+  /// Why the frame does not read, as "frame K " begins it: "has 1 atoms, the structure 2",
+  /// "has no energy", "has its atom line 3 cut" (a line that is no symbol and three finite
+  /// numbers); empty for a frame that reads.
+  std::string damage;
+};
+
+/// The frames of a trajectory of `atoms` atoms, each read on its own: one that does not read
+/// is kept with its damage, and reading goes on at the next count line (a line of the count
+/// alone), so that a damaged frame costs that frame. Lines outside any frame are passed over.
+std::vector<XtbFrame> xtb_trajectory(std::string_view text, std::size_t atoms);
 
 }  // namespace vorm::runner
 

@@ -80,19 +80,12 @@ TEST(ErrorFamily, TextsThatAreNotWhatTheyShouldBeAreFormatErrors) {
                                    EXPECT_EQ(e.file(), text);
                                    EXPECT_EQ(e.line(), 0u);
                                  });
-  const std::string output =
-      " Entering Gaussian System, Link 0=g16\n"
-      "                          Input orientation:\n"
-      " ---------------------------------------------------------------------\n"
-      " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
-      " Number     Number       Type             X           Y           Z\n"
-      " ---------------------------------------------------------------------\n"
-      "      1          8           0        0.000000    0.000000    x.119262\n";
-  expectError<vorm::FormatError>([&] { (void)g16log::parse_log_string(output); },
-                                 "Malformed geometry at line 7: invalid number 'x.119262'",
+  // A text given as a string names no file.
+  expectError<vorm::FormatError>([] { (void)g16log::parse_log_string("just some notes\n"); },
+                                 "Not Gaussian output",
                                  [](const vorm::FormatError& e) {
                                    EXPECT_EQ(e.file(), "");
-                                   EXPECT_EQ(e.line(), 7u);
+                                   EXPECT_EQ(e.line(), 0u);
                                  });
   const std::string numbers = dir.file("numbers.xyz");
   vorm_test::writeFile(numbers, "1.5\n2.5\n");

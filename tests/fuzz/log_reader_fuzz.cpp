@@ -1,11 +1,13 @@
-// The Gaussian output reader on arbitrary text. It fails only with its own exception and one
-// of its documented messages; what it reads is consistent: every geometry has one position
-// per atom of its job, all finite, no negative scan point, geometry lines in printed order;
-// the profile points name geometries of their job; and the text cut off anywhere
-// still reads (or is no output at all when the cut comes before its first line). The same
-// text as a file (in memory, no disk) goes through the block-wise file reader, which must
-// read what the text reader reads whenever the text is text (no NUL byte, lines under the
-// 1 MiB block); seeds over a megabyte exercise the block edges (-max_len, see README.md).
+// The Gaussian output reader on arbitrary text. It fails only for text that is no Gaussian
+// output, with its documented message: a damaged block is a warning. What it reads is
+// consistent: every geometry has one position per atom of its job (or none, lost), all
+// finite, no negative scan point, geometry lines in printed order; the profile points name
+// geometries of their job; the warnings are in line order, each names a line of the text,
+// and there are no more than the reader keeps; and the text cut off anywhere still reads
+// (or is no output at all when the cut comes before its first line). The same text as a file
+// (in memory, no disk) goes through the block-wise file reader, which must read what the
+// text reader reads, warnings included, whenever the text is text (no NUL byte, lines under
+// the 1 MiB block); seeds over a megabyte exercise the block edges (-max_len, see README.md).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,9 +37,7 @@ bool read(std::string_view text, g16log::LogData& data) {
     return true;
   } catch (const g16log::LogParseException& e) {
     const std::string message = e.what();
-    if (message != "Not Gaussian output" && !startsWith(message, "Malformed geometry at line ")) {
-      vorm_fuzz::finding("undocumented message", message);
-    }
+    if (message != "Not Gaussian output") vorm_fuzz::finding("undocumented message", message);
     return false;
   }
 }
@@ -48,7 +48,9 @@ void checkJob(const g16log::LogJob& job) {
   std::size_t lastLine = 0;
   for (std::size_t k = 0; k < job.frames.size(); ++k) {
     const g16log::LogFrame& frame = job.frames[k];
-    if (frame.positions.size() != atoms) vorm_fuzz::finding("a geometry with other atoms");
+    if (!frame.positions.empty() && frame.positions.size() != atoms) {
+      vorm_fuzz::finding("a geometry with other atoms");
+    }
     for (const auto& position : frame.positions) {
       for (const double value : position) {
         if (!std::isfinite(value)) vorm_fuzz::finding("a coordinate that is no finite number");
@@ -60,12 +62,32 @@ void checkJob(const g16log::LogJob& job) {
     if (frame.scan_point < 0 || frame.scan_point_count < 0) {
       vorm_fuzz::finding("a negative scan point or count");
     }
-    if (g16log::to_geometry(job, k).getAtomCount() != atoms) {
+    if (g16log::to_geometry(job, k).getAtomCount() != frame.positions.size()) {
       vorm_fuzz::finding("to_geometry lost atoms");
     }
   }
   for (const g16log::ProfilePoint& point : g16log::profile_points(job)) {
     if (point.frame >= job.frames.size()) vorm_fuzz::finding("a profile point past the frames");
+  }
+}
+
+/// The warnings name lines of the text, in order, and are kept to their bound.
+void checkWarnings(const g16log::LogData& data, std::string_view text) {
+  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (data.warnings.size() > g16log::kMostLogWarnings + 1) vorm_fuzz::finding("warnings unbound");
+  std::size_t last = 0;
+  for (const g16log::LogWarning& warning : data.warnings) {
+    if (warning.line < last) vorm_fuzz::finding("warnings out of line order", warning.message);
+    if (warning.line > lines) vorm_fuzz::finding("a warning past the text", warning.message);
+    if (!startsWith(warning.message, "line " + std::to_string(warning.line))) {
+      vorm_fuzz::finding("a warning that does not name its line", warning.message);
+    }
+    last = warning.line;
+  }
+  for (const g16log::FramePosition& at : g16log::frame_positions(data)) {
+    if (data.jobs[at.job].frames[at.frame].positions.empty()) {
+      vorm_fuzz::finding("a lost geometry counted as one");
+    }
   }
 }
 
@@ -98,9 +120,7 @@ void checkFileRead(std::string_view text, const g16log::LogData* whole) {
   } catch (const std::exception& e) {
     const std::string message = e.what();
     read = false;
-    if (message != "Not Gaussian output: " + path &&
-        !startsWith(message, "Malformed geometry at line ") &&
-        !startsWith(message, "Not a text file: ")) {
+    if (message != "Not Gaussian output: " + path && !startsWith(message, "Not a text file: ")) {
       vorm_fuzz::finding("undocumented message from the file reader", message);
     }
   }
@@ -120,6 +140,14 @@ void checkFileRead(std::string_view text, const g16log::LogData* whole) {
       vorm_fuzz::finding("the file reader found other geometries");
     }
   }
+  if (data.warnings.size() != whole->warnings.size()) {
+    vorm_fuzz::finding("the file reader found other warnings");
+  }
+  for (std::size_t w = 0; w < data.warnings.size(); ++w) {
+    if (data.warnings[w].line != whole->warnings[w].line) {
+      vorm_fuzz::finding("the file reader's warnings name other lines", data.warnings[w].message);
+    }
+  }
 }
 
 }  // namespace
@@ -131,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkFileRead(text, readWhole ? &whole : nullptr);
   if (!readWhole) return 0;
   for (const g16log::LogJob& job : whole.jobs) checkJob(job);
+  checkWarnings(whole, text);
   if (const auto chosen = g16log::profile_job(whole); chosen && *chosen >= whole.jobs.size()) {
     vorm_fuzz::finding("profile_job past the jobs");
   }
@@ -148,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (part.jobs.size() > whole.jobs.size()) vorm_fuzz::finding("a cut-off text with more jobs");
   for (const g16log::LogJob& job : part.jobs) checkJob(job);
+  checkWarnings(part, text.substr(0, cut));
   return 0;
 }

@@ -1,8 +1,10 @@
 // The preview's readers of what xtb leaves: its standard output (error blocks, their causes,
 // which optimisations converged, the last line) and its scan trajectory (whole frames so far,
-// and the frames read as XYZ). The input is the output, then, after a line "====", the
-// trajectory. None of them throws or reads past its text; what they give is consistent with
-// the text.
+// the frames read one by one, and read as XYZ). The input is the output, then, after a line
+// "====", the trajectory. None of them throws or reads past its text; what they give is
+// consistent with the text: a frame that reads has its atoms and a finite energy, one that
+// does not has none and says why, and frames are in line order.
+#include <cmath>  // for std::isfinite
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::size_t atoms : {std::size_t{1}, std::size_t{3}, std::size_t{20}}) {
     if (vorm::runner::whole_frames(trajectory, atoms) * (atoms + 2) > lines) {
       vorm_fuzz::finding("more whole frames than the lines hold");
+    }
+  }
+  for (const std::size_t atoms : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+    std::size_t previous = 0;
+    for (const vorm::runner::XtbFrame& frame : vorm::runner::xtb_trajectory(trajectory, atoms)) {
+      if (frame.line <= previous || frame.line > lines + 1) {
+        vorm_fuzz::finding("a frame out of its text's lines");
+      }
+      previous = frame.line;
+      if (frame.damage.empty() ? frame.atoms.size() != atoms || !std::isfinite(frame.energy)
+                               : !frame.atoms.empty()) {
+        vorm_fuzz::finding("a frame that reads without its atoms, or one with them that does not");
+      }
     }
   }
   const vorm::xyz::ParseResult frames = vorm::xyz::parseString(trajectory);

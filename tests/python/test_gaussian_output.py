@@ -218,8 +218,39 @@ def test_reader_messages(tmp_path):
     with pytest.raises(vorm.Error) as raised:
         vorm.read_gaussian_output(prose)
     assert str(raised.value) == f"Not Gaussian output: {prose}"
-    with pytest.raises(vorm.Error, match=r"^Malformed geometry at line \d+ of .*broken\.log: "):
-        vorm.read_gaussian_output(broken)
+    # A damaged table is no failure: the reader skips it and says what it cost.
+    out = vorm.read_gaussian_output(broken)
+    assert out.warnings == [
+        f"line 148 of {broken}: invalid number '0.12x031' in an orientation table; step 3 has its "
+        "geometry from the standard orientation at line 153"
+    ]
+    assert len(out) == 3
+    assert vorm.read_gaussian_output(LOGS / "water_opt.log").warnings == []
+
+
+DAMAGED_SCANS = FIXTURES / "profile" / "damaged"
+
+
+def test_warnings_name_what_a_damaged_output_lost():
+    # Point 5's last geometry is lost; its energy is not, nor anything of the other points.
+    clean = vorm.read_gaussian_output(DAMAGED_SCANS / "peroxide_scan.log")
+    path = DAMAGED_SCANS / "cut_atom_line.log"
+    out = vorm.read_gaussian_output(path)
+    assert out.warnings == [
+        f"line 543 of {path}: orientation table cut; point 5 step 2 has no geometry"
+    ]
+    assert len(out) == len(clean) - 1
+    assert len(out.scan_points) == 5
+    kept = [p for k, p in enumerate(clean.scan_points) if k != 4]
+    assert out.energies[out.scan_points].tolist() == clean.energies[kept].tolist()
+    for ours, theirs in zip(out.scan_points, kept):
+        np.testing.assert_array_equal(out.geometries[ours], clean.geometries[theirs])
+    # A file that ends inside a line says where.
+    cut = DAMAGED_SCANS / "cut_mid_line.log"
+    assert vorm.read_gaussian_output(cut).warnings == [
+        f"line 597 of {cut}: the file ends inside the next line, in the orientation table at "
+        "line 591, which is not read"
+    ]
 
 
 def distances(positions):

@@ -139,9 +139,29 @@ def test_xtb_runs_without_the_gil(tmp_path, monkeypatch):
         stop.set()
         counter.join()
     assert list(preview.energies) == [-1.10, -1.11, -1.12]
+    assert preview.numbers == [1, 2, 3]
     assert preview.warnings == ["xtb's output does not tell which points converged"]
     # The other thread ran all the while xtb did.
     assert counted[0] > 10000
+
+
+def test_a_frame_of_the_trajectory_that_does_not_read_costs_its_point(tmp_path, monkeypatch):
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
+    energies = ["-1.10", "-1.1x", "-1.12"]
+    trajectory = "".join(
+        f"2\n energy: {energy} xtb: 6.5.1\nH 0 0 0\nH 0 0 {length}\n"
+        for energy, length in zip(energies, ["0.74", "0.87", "1.0"])
+    )
+    xtb = fake_xtb(tmp_path, f"cat > xtbscan.log <<'END'\n{trajectory}END\n")
+    frame = vorm.XyzFrame(["H", "H"], [[0, 0, 0], [0, 0, 0.74]], "0 1")
+    preview = vorm.preview_scan(frame, "1-2=1.0", steps=2, xtb=xtb)
+    assert preview.numbers == [1, 3]
+    assert len(preview) == 2
+    assert list(preview.energies) == [-1.10, -1.12]
+    assert preview.warnings == [
+        "line 5 of xtbscan.log: frame 2 has no energy; point 2 is left out",
+        "xtb's output does not tell which points converged",
+    ]
 
 
 def test_ctrl_c_ends_xtb_and_raises_keyboard_interrupt(tmp_path, monkeypatch):

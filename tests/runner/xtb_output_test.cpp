@@ -93,4 +93,60 @@ TEST(XtbOutput, CountsWholeFramesAndFindsTheLastLine) {
   EXPECT_EQ(runner::last_line(""), "");
 }
 
+TEST(XtbOutput, ReadsEachFrameOfTheTrajectoryOnItsOwn) {
+  const std::string frame =
+      "2\n energy: -1.1 gnorm: 0.0004 xtb: 6.6.1 (8d0f1dd)\nH 0 0 0\nH 0 0 0.7\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> damage;  // of each frame read
+    std::vector<std::size_t> lines;   // of each frame read
+  };
+  const Case cases[] = {
+      {"whole", frame + frame, {"", ""}, {1, 5}},
+      {"no energy",
+       "2\n energy: none\nH 0 0 0\nH 0 0 0.7\n" + frame,
+       {"has no energy", ""},
+       {1, 5}},
+      {"another count",
+       "3\n energy: -1.1\nH 0 0 0\nH 0 0 0.7\nH 0 0 1.4\n" + frame,
+       {"has 3 atoms, the structure 2", ""},
+       {1, 6}},
+      {"an atom line cut",
+       "2\n energy: -1.1\nH 0 0 0\nH 0 0\n" + frame,
+       {"has its atom line 2 cut", ""},
+       {1, 5}},
+      {"a number that is none",
+       "2\n energy: -1.1\nH 0 0 0\nH 0 0 nan\n" + frame,
+       {"has its atom line 2 cut", ""},
+       {1, 5}},
+      // An atom line lost: the next frame's count line is no atom line, and is read as one.
+      {"an atom line lost",
+       "2\n energy: -1.1\nH 0 0 0\n" + frame,
+       {"has its atom line 2 cut", ""},
+       {1, 4}},
+      {"lines between frames", frame + "garbage\n\n" + frame, {"", ""}, {1, 7}},
+      {"cut short", frame + "2\n energy: -1.1\nH 0 0 0\n", {"", "is cut short"}, {1, 5}},
+      {"nothing", "no frames here\n", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<runner::XtbFrame> frames = runner::xtb_trajectory(c.text, 2);
+    std::vector<std::string> damage;
+    std::vector<std::size_t> lines;
+    for (const auto& f : frames) {
+      damage.push_back(f.damage);
+      lines.push_back(f.line);
+      EXPECT_EQ(f.atoms.size(), f.damage.empty() ? 2u : 0u);
+    }
+    EXPECT_EQ(damage, c.damage);
+    EXPECT_EQ(lines, c.lines);
+    if (!frames.empty() && frames.back().damage.empty()) {
+      EXPECT_EQ(frames.back().energy, -1.1);
+      EXPECT_EQ(frames.back().atoms[1].symbol, "H");
+      EXPECT_EQ(frames.back().atoms[1].z, 0.7);
+    }
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "runner/run_error.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
+#include "support/log_text.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -28,6 +29,7 @@ using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using vorm_test::EnvGuard;
 using vorm_test::readFile;
+using vorm_test::replaced;
 using vorm_test::sourcePath;
 using vorm_test::TempDir;
 using vorm_test::writeFile;
@@ -458,7 +460,7 @@ TEST_F(FakeXtb, FailsWithXtbsOwnCauseAndKeepsItsLog) {
       {fake("", "normal termination of xtb\n", 0),
        "xtb wrote no scan trajectory (xtbscan.log); see LOG"},
       {fake("garbage\nthat is no xyz\n", "", 0),
-       "xtb's scan trajectory cannot be read: Failed to parse any valid frames; see LOG"},
+       "xtb's scan trajectory cannot be read: it holds no frame; see LOG"},
       {fake(h2Trajectory({0.74, 0.87}, {-1.17, -1.15}), "", 0),
        "xtb wrote 2 of 3 scan points; see LOG"},
       {fake("1\n energy: -1.0\nH 0 0 0\n1\n energy: -1.0\nH 0 0 0\n1\n energy: -1.0\nH 0 0 0\n", "",
@@ -468,8 +470,9 @@ TEST_F(FakeXtb, FailsWithXtbsOwnCauseAndKeepsItsLog) {
             "1\n",
             "", 0),
        "xtb's scan trajectory cannot be read: frame 1 has no energy; see LOG"},
-      {fake("2\n energy: -1\nH 0 0 0\nHe 0 0 1\n2\n energy: -1\nH 0 0 0\nH 0 0 1\n2\n energy: "
-            "-1\nH 0 0 0\nH 0 0 1\n",
+      // No frame reads: the first one's fault is the run's.
+      {fake("2\n energy: -1\nH 0 0 0\nHe 0 0 1\n2\n energy: -1\nH 0 0 0\nHe 0 0 1\n2\n energy: "
+            "-1\nH 0 0 0\nHe 0 0 1\n",
             "", 0),
        "xtb's scan trajectory cannot be read: frame 1 has He for atom 2 (H); see LOG"},
   };
@@ -483,6 +486,47 @@ TEST_F(FakeXtb, FailsWithXtbsOwnCauseAndKeepsItsLog) {
     EXPECT_THAT(names[0], MatchesRegex("vorm-xtb-......\\.log"));
     EXPECT_NE(message.find(temp_.file(names[0])), std::string::npos);
     fs::remove(temp_.file(names[0]));
+  }
+}
+
+TEST_F(FakeXtb, AFrameOfTheTrajectoryThatDoesNotReadCostsItsPoint) {
+  const std::string output = kConverged + kConverged + kConverged + kConverged;
+  const std::string whole = h2Trajectory({0.74, 0.87, 1.0}, {-1.17, -1.16, -1.15});
+  const std::string second = "H 0.0 0.0 0.870000\n";
+  ASSERT_NE(whole.find(second), std::string::npos);
+  const struct {
+    const char* what;
+    std::string trajectory;
+    std::vector<int> points;
+    const char* warning;
+  } cases[] = {
+      {"an atom of another element",
+       replaced(whole, "H 0.0 0.0 0.740000", "He 0.0 0.0 0.740000"),
+       {2, 3},
+       "line 1 of xtbscan.log: frame 1 has He for atom 2 (H); point 1 is left out"},
+      {"no energy",
+       replaced(whole, " energy: -1.160000", " energy: -1.16x000"),
+       {1, 3},
+       "line 5 of xtbscan.log: frame 2 has no energy; point 2 is left out"},
+      // The rest of the line lost: the next frame is read from its count line on.
+      {"an atom line cut",
+       replaced(whole, second, "H 0.0 0.0\n"),
+       {1, 3},
+       "line 5 of xtbscan.log: frame 2 has its atom line 2 cut; point 2 is left out"},
+      {"an atom line lost",
+       replaced(whole, second, ""),
+       {1, 3},
+       "line 5 of xtbscan.log: frame 2 has its atom line 2 cut; point 2 is left out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const runner::XtbScan scan = run(fake(c.trajectory, output));
+    std::vector<int> numbers;
+    for (const runner::XtbScanPoint& point : scan.points) numbers.push_back(point.number);
+    EXPECT_EQ(numbers, c.points);
+    EXPECT_EQ(scan.warnings, std::vector<std::string>{c.warning});
+    EXPECT_DOUBLE_EQ(scan.points.back().frame.energy, -1.15);
+    EXPECT_DOUBLE_EQ(scan.points.back().values[0], 1.0);
   }
 }
 

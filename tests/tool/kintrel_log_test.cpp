@@ -82,6 +82,24 @@ TEST(KintrelFromOutput, WarnsThatACompressedOutputWasCutShort) {
   }
 }
 
+TEST(KintrelFromOutput, StartsFromTheLastGeometryADamagedOutputGives) {
+  // The last step's orientation is cut: it is no geometry, and the one before it is the last;
+  // the warning says what was lost.
+  const std::string damaged = sourcePath("tests/fixtures/profile/damaged/table_cut_short.log");
+  const auto run =
+      runKintrel({"table_cut_short.log", "1-2"}, fs::path(damaged).parent_path().string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "kintrel: warning: line 650 of table_cut_short.log: orientation table cut; point 6 "
+            "step 2 has no geometry\n");
+  EXPECT_EQ(run.out, "RO1O2(NSteps=10,StepSize=-0.013)=R(1,2)*0.529177210903\n");
+  const auto beyond = runKintrel({"table_cut_short.log", "1-2", "--frame", "12"},
+                                 fs::path(damaged).parent_path().string());
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.err,
+            "kintrel: --frame 12 out of range: table_cut_short.log has 11 geometries\n");
+}
+
 TEST(KintrelFromOutput, GjfOutRebuildsTheJobAroundTheChosenGeometry) {
   TempDir dir;
   const auto run = runKintrel({kWaterOpt, "1-2=1.0", "--frame", "1", "--gjf-out", "restart.gjf"},

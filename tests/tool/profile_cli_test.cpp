@@ -207,6 +207,42 @@ TEST(KintrelProfile, WarnsOfACompressedOutputCutShort) {
   EXPECT_EQ(early.out, "");
 }
 
+TEST(KintrelProfile, ShowsWhatADamagedOutputLostAndNothingMore) {
+  // Point 5's last orientation table is cut and the rest of its geometry lost: the point
+  // keeps its energy and its place, without a geometry; the reader's warning comes first.
+  TempDir dir;
+  const std::string damaged = sourcePath("tests/fixtures/profile/damaged/cut_atom_line.log");
+  fs::copy_file(damaged, dir.file("scan.log"));
+  const auto run = runProfile({"scan.log", "3-1-2-4", "--xyz", "path.xyz"}, dir.path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "kintrel-profile: warning: line 543 of scan.log: orientation table cut; point 5 step "
+            "2 has no geometry\n"
+            "kintrel-profile: warning: point 5 has no geometry in scan.log; the XYZ file leaves it "
+            "out\n");
+  EXPECT_EQ(run.out,
+            "point  DH3O1O2H4  energy_hartree  relative_kcal_mol  converged\n"
+            "    1     60.000   -151.53685657               0.00  yes\n"
+            "    2     90.000   -151.53947008              -1.64  yes\n"
+            "    3    120.000   -151.54012346              -2.05  yes\n"
+            "    4    150.000   -151.53929478              -1.53  yes\n"
+            "    5          -   -151.53832269              -0.92  yes\n"
+            "    6   -150.000   -151.53937446              -1.58  yes\n");
+  const auto path = vorm::xyz::parseFile(dir.file("path.xyz"));
+  ASSERT_TRUE(path.is_valid()) << path.errorMessage;
+  ASSERT_EQ(path.frames.size(), 5u);
+  EXPECT_THAT(path.frames[4].comment, ::testing::HasSubstr("point=6 "));
+  // The barrier's top has no geometry to start a TS search from: the nearest point that has
+  // one is named, and nothing is written.
+  const auto ts = runProfile({"scan.log", "--ts-guess", "ts.gjf"}, dir.path().string());
+  EXPECT_EQ(ts.status, 1);
+  EXPECT_EQ(ts.err,
+            "kintrel-profile: The TS guess, point 5, has no geometry in scan.log; the nearest "
+            "point with one is point 4; no TS guess written\n");
+  EXPECT_EQ(ts.out, "");
+  EXPECT_FALSE(fs::exists(dir.file("ts.gjf")));
+}
+
 /// The worked example with one energy as Gaussian prints it replaced by `to`.
 std::string sn2WithEnergy(const std::string& from, const std::string& to) {
   std::string text = readFile(kSn2);

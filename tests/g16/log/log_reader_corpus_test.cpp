@@ -109,6 +109,21 @@ TEST(LogCorpus, MatchesTheFiguresCclibReads) {
   EXPECT_EQ(checked, figures.size());
 }
 
+// Real outputs, whole and undamaged, give no warning: every block of them reads.
+TEST(LogCorpus, ReadsEveryBlockOfAWholeOutput) {
+  const std::string dir = vorm_test::corpusDir("g16_log");
+  if (dir.empty()) GTEST_SKIP() << "no corpus at " << VORM_SHARED_DIR;
+  for (const auto& path : corpusOutputs(dir)) {
+    SCOPED_TRACE(path.filename().string());
+    const lg::LogData data = lg::parse_log_file(path.string());
+    for (const lg::LogWarning& warning : data.warnings) ADD_FAILURE() << warning.message;
+    for (const lg::LogJob& job : data.jobs) {
+      EXPECT_EQ(job.interleaved_line, 0u);
+      for (const lg::LogFrame& frame : job.frames) EXPECT_FALSE(frame.positions.empty());
+    }
+  }
+}
+
 TEST(LogCorpus, LastGeometryHasCclibsInteratomicDistances) {
   const std::string dir = vorm_test::corpusDir("g16_log");
   if (dir.empty()) GTEST_SKIP() << "no corpus at " << VORM_SHARED_DIR;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "g16/log/log_reader.hpp"
+#include "support/log_text.hpp"
 #include "support/test_support.hpp"
 
 namespace lg = vorm::g16::log;
@@ -21,7 +22,7 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const char* const kStart = " Entering Gaussian System, Link 0=g16\n";
+const char* const kStart = vorm_test::kLogStart;
 
 /// The echoed ModRedundant section with `lines`, then the initial parameter table with
 /// `rows` ("! D1    D(4,1,2,3)             38.3277         Scan      ... !").
@@ -31,13 +32,7 @@ std::string scanHead(const std::vector<std::string>& lines, const std::vector<st
   for (const std::string& line : lines) text += " " + line + "\n";
   text += " \n";
   text += " NAtoms=      4 NQM=        4 NQMF=       0 NMMI=      0 NMMIF=      0\n";
-  text +=
-      "                           ----------------------------\n"
-      "                           !    Initial Parameters    !\n"
-      "                           ! (Angstroms and Degrees)  !\n"
-      " --------------------------                            --------------------------\n"
-      " ! Name  Definition              Value          Derivative Info.                !\n"
-      " --------------------------------------------------------------------------------\n";
+  text += vorm_test::kParametersHeading;
   for (const std::string& row : rows) text += " " + row + "\n";
   text += " --------------------------------------------------------------------------------\n";
   return text;
@@ -196,7 +191,8 @@ TEST(LogReaderScan, ReadsEveryFormOfTheSummary) {
        "           D1          38.32773  46.32779\r\n",
        {7, 8},
        {-167.20970, -167.20943}},
-      // A row too short for its block's points ends the summary there.
+      // A row too short for its block's points costs the block (LogReaderDamaged tells
+      // more); the next block is read.
       {"a block cut short",
        " Summary of Optimized Potential Surface Scan\n"
        "                           1         2\n"
@@ -204,8 +200,8 @@ TEST(LogReaderScan, ReadsEveryFormOfTheSummary) {
        "           D1          38.32773\n"
        "                           3\n"
        "     Eigenvalues --  -167.20858\n",
-       {1, 2},
-       {-167.20970, -167.20943}},
+       {3},
+       {-167.20858}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "g16/log/profile_points.hpp"
+#include "support/log_text.hpp"
 #include "support/test_support.hpp"
 
 namespace lg = vorm::g16::log;
@@ -140,27 +141,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // ---- short outputs built in the tests ------------------------------------------------------
 
-const char* const kStart = " Entering Gaussian System, Link 0=g16\n";
-const char* const kDashes =
-    " ---------------------------------------------------------------------\n";
-
-/// An orientation block in Gaussian's layout with the given atom rows.
-std::string orientation(const std::string& heading, const std::vector<std::string>& rows,
-                        bool with_type_column = true) {
-  std::string text = "                          " + heading + "\n" + kDashes;
-  text += with_type_column ? " Center     Atomic      Atomic             Coordinates (Angstroms)\n"
-                             " Number     Number       Type             X           Y           Z\n"
-                           : " Center     Atomic              Coordinates (Angstroms)\n"
-                             " Number     Number             X           Y           Z\n";
-  text += kDashes;
-  for (const auto& row : rows) text += row + "\n";
-  return text + kDashes;
-}
-
-const std::vector<std::string> kWaterRows = {
-    "      1          8           0        0.000000    0.000000    0.119262",
-    "      2          1           0        0.000000    0.763239   -0.477047",
-    "      3          1           0        0.000000   -0.763239   -0.477047"};
+using vorm_test::firstLines;
+using vorm_test::kWaterRows;
+using vorm_test::orientation;
+using vorm_test::replaced;
+const char* const kStart = vorm_test::kLogStart;
 
 // The energy of a geometry is that of the level the job works at: the lines below it are
 // printed on the way and must not win. Lines as Gaussian 09 and 16 print them.
@@ -535,23 +520,6 @@ const std::vector<std::vector<Xyz>> kBomdSteps = {
     {{0.0, 0.0, 0.2250}, {0.0, 1.4400, -0.8950}, {0.0, -1.4400, -0.8950}},
     {{0.0, 0.0, 0.2280}, {0.0, 1.4600, -0.9020}, {0.0, -1.4550, -0.9010}}};
 
-/// `text` with every `from` replaced by `to`; `from` must occur.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  for (; at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-/// `text` up to (not including) line `line`, counted from 1.
-std::string firstLines(const std::string& text, std::size_t line) {
-  std::size_t at = 0;
-  for (std::size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
-  return text.substr(0, at);
-}
-
 TEST(LogReader, ReadsTheStepsOfADynamicsTrajectory) {
   const auto data = lg::parse_log_file(fixture("water_bomd.log"));
   ASSERT_EQ(data.jobs.size(), 1u);
@@ -644,12 +612,21 @@ TEST(LogReader, ReadsADynamicsTrajectoryCutOffUpToItsLastWholeStep) {
     ASSERT_FALSE(job.frames.empty());
     EXPECT_EQ(job.frames.back().energy, c.last_energy);
   }
-  // A number no reader can read is a malformed geometry, as in an orientation.
+  // A number no reader can read costs its step, as an orientation table costs its geometry;
+  // the line is read for what else it may be.
   const std::string bad = replaced(
       text, " I=    2 X=   0.000000000000D+00 Y=   1.450000000000D+00 Z=  -9.000000000000D-01",
       " I=    2 X=   0.000000000000D+00 Y=   1.4500*0000000D+00 Z=  -9.000000000000D-01");
-  EXPECT_EQ(logMessage([&] { lg::parse_log_string(bad); }),
-            "Malformed geometry at line 158: invalid number '1.4500*0000000D+00'");
+  const auto damaged = lg::parse_log_string(bad);
+  ASSERT_EQ(damaged.warnings.size(), 1u);
+  EXPECT_EQ(damaged.warnings[0].message,
+            "line 158: invalid number '1.4500*0000000D+00' in the coordinates of dynamics step 3; "
+            "the step is left out");
+  // Its first summary is lost; Gaussian reintegrated the step and printed it again.
+  std::vector<int> steps;
+  for (const auto& frame : damaged.jobs.at(0).frames) steps.push_back(frame.dynamics_step);
+  EXPECT_EQ(steps, (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(damaged.jobs[0].frames[1].energy, lg::parse_log_string(text).jobs[0].frames[1].energy);
 }
 
 TEST(LogReader, ReadsATruncatedFileUpToTheCut) {
@@ -1094,45 +1071,55 @@ TEST(LogReader, RejectsTextThatIsNotGaussianOutput) {
   EXPECT_EQ(lg::parse_log_string(early + kStart).jobs.size(), 1u);
 }
 
-TEST(LogReader, RejectsMalformedGeometryRowsWithTheirLineNumber) {
+TEST(LogReader, SkipsAGeometryRowThatDoesNotReadWithAWarning) {
+  // The table is lost, not the file: its step stays, without a geometry.
   struct Case {
     const char* row;
-    const char* message;
+    const char* warning;
   };
   const Case cases[] = {
       {"      1          8           0        0.000000    0.000000",
-       "Malformed geometry at line 7: expected 6 columns, found 5"},
+       "line 7: orientation table cut; the step has no geometry"},
       {"      1          8           0        0.000000    0.000000    0.1    9",
-       "Malformed geometry at line 7: expected 6 columns, found 7"},
-      {"", "Malformed geometry at line 7: expected 6 columns, found 0"},
+       "line 7: orientation table cut; the step has no geometry"},
+      {"", "line 7: orientation table cut; the step has no geometry"},
       {"      1          8           0        0.0000x0    0.000000    0.000000",
-       "Malformed geometry at line 7: invalid number '0.0000x0'"},
+       "line 7: invalid number '0.0000x0' in an orientation table; the step has no geometry"},
       {"      1          8           0        0.000000    ********    0.000000",
-       "Malformed geometry at line 7: invalid number '********'"},
+       "line 7: invalid number '********' in an orientation table; the step has no geometry"},
       {"      1          8           0        0.000000         NaN    0.000000",
-       "Malformed geometry at line 7: invalid number 'NaN'"},
+       "line 7: invalid number 'NaN' in an orientation table; the step has no geometry"},
       {"    1.5          8           0        0.000000    0.000000    0.000000",
-       "Malformed geometry at line 7: invalid number '1.5'"},
+       "line 7: invalid number '1.5' in an orientation table; the step has no geometry"},
       {"      1          8           a        0.000000    0.000000    0.000000",
-       "Malformed geometry at line 7: invalid number 'a'"},
+       "line 7: invalid number 'a' in an orientation table; the step has no geometry"},
       {"      1        200           0        0.000000    0.000000    0.000000",
-       "Malformed geometry at line 7: invalid atomic number '200'"},
+       "line 7: invalid atomic number '200' in an orientation table; the step has no geometry"},
       {"      1         -3           0        0.000000    0.000000    0.000000",
-       "Malformed geometry at line 7: invalid atomic number '-3'"},
+       "line 7: invalid atomic number '-3' in an orientation table; the step has no geometry"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     const std::string text = std::string(kStart) + orientation("Input orientation:", {c.row});
-    EXPECT_EQ(logMessage([&] { lg::parse_log_string(text); }), c.message);
+    const auto data = lg::parse_log_string(text);
+    ASSERT_EQ(data.warnings.size(), 1u);
+    EXPECT_EQ(data.warnings[0].message, c.warning);
+    EXPECT_EQ(data.warnings[0].line, 7u);
+    ASSERT_EQ(data.jobs.at(0).frames.size(), 1u);
+    EXPECT_TRUE(data.jobs[0].frames[0].positions.empty());
+    EXPECT_EQ(data.jobs[0].frames[0].line, 2u);
+    EXPECT_TRUE(lg::frame_positions(data).empty());
   }
-  // From a file, the message names it.
+  // From a file, the warning names it.
   const vorm_test::TempDir dir;
   const std::string path = dir.file("bad.log");
   vorm_test::writeFile(
       path, std::string(kStart) + orientation("Standard orientation:",
                                               {kWaterRows[0], "      2          1           0"}));
-  EXPECT_EQ(logMessage([&] { lg::parse_log_file(path); }),
-            "Malformed geometry at line 8 of " + path + ": expected 6 columns, found 3");
+  const auto data = lg::parse_log_file(path);
+  ASSERT_EQ(data.warnings.size(), 1u);
+  EXPECT_EQ(data.warnings[0].message,
+            "line 8 of " + path + ": orientation table cut; the step has no geometry");
 }
 
 // ---- helpers
