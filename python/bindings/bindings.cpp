@@ -296,26 +296,31 @@ void check_one_line(const std::string& text, const char* what) {
   }
 }
 
-std::vector<std::string> spec_texts(const py::handle& specs) {
+std::vector<std::string> spec_texts(const py::handle& specs, const std::string& name) {
   std::vector<std::string> texts;
   if (py::isinstance<py::str>(specs)) {
-    texts.push_back(to_str(specs, "specs"));
+    texts.push_back(to_str(specs, name));
     return texts;
   }
   PyObject* iterator =
       specs.is_none() || py::isinstance<py::bytes>(specs) ? nullptr : PyObject_GetIter(specs.ptr());
   if (iterator == nullptr) {
     PyErr_Clear();
-    throw py::type_error("specs must be a str or a list of str, not " + type_name(specs));
+    throw py::type_error(name + " must be a str or a list of str, not " + type_name(specs));
   }
   for (const py::handle spec : py::reinterpret_steal<py::iterator>(iterator)) {
     if (!py::isinstance<py::str>(spec)) {
       throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
                            py::repr(spec).cast<std::string>());
     }
-    texts.push_back(to_str(spec, "specs[" + std::to_string(texts.size()) + "]"));
+    texts.push_back(to_str(spec, name + "[" + std::to_string(texts.size()) + "]"));
   }
   return texts;
+}
+
+std::vector<std::string> grid_texts(const py::handle& grid) {
+  if (grid.is_none()) return {};
+  return spec_texts(grid, "grid");
 }
 
 int primary_index(int primary) { return primary >= 1 ? primary - 1 : -1; }

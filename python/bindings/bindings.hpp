@@ -205,9 +205,12 @@ void check_section_text(const std::string& text, const char* what);
 void check_one_line(const std::string& text, const char* what);
 
 /// Specifications in kintrel's syntax: one str or a list of them, as their texts.
-/// TypeError "specs must be a str or a list of str, not T", and "a scan specification is a
-/// str such as '4-58=1.2', got R" for an item that is none.
-std::vector<std::string> spec_texts(const py::handle& specs);
+/// TypeError "NAME must be a str or a list of str, not T" (NAME: "specs" unless given), and "a
+/// scan specification is a str such as '4-58=1.2', got R" for an item that is none.
+std::vector<std::string> spec_texts(const py::handle& specs, const std::string& name = "specs");
+
+/// A grid's specifications as spec_texts reads them (named "grid"); none for None.
+std::vector<std::string> grid_texts(const py::handle& grid);
 
 /// kintrel's --primary counts from 1, the library from 0; anything below 1 is out of range.
 int primary_index(int primary);

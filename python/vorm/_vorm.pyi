@@ -157,8 +157,10 @@ class GaussianInput:
         gic_form: str | None = None,
         step_units: str | None = None,
         replace_scan: bool = False,
+        grid: str | Iterable[str] | None = None,
+        grid_steps: int | None = None,
     ) -> ScanBlock:
-        """Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in the route, the GIC block where Gaussian reads coordinate modifications) and returns its ScanBlock; gic_form and step_units as for gic_scan, replace_scan as kintrel's --replace-scan (a job that scans already is refused without it). The job is unchanged when the scan cannot be built."""
+        """Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in the route, the GIC block where Gaussian reads coordinate modifications) and returns its ScanBlock; gic_form, step_units, grid and grid_steps as for gic_scan, replace_scan as kintrel's --replace-scan (a job that scans already is refused without it; with it the whole earlier scan goes, one axis or two). The job is unchanged when the scan cannot be built."""
     def copy(self) -> GaussianInput:
         """An independent copy."""
     def __copy__(self) -> GaussianInput: ...
@@ -253,8 +255,8 @@ class ScanBlock:
     def text(self) -> str:
         """The GIC block exactly as kintrel prints it, every line ended by a line feed."""
     @property
-    def rows(self) -> list[dict[str, str | float | None]]:
-        """One dict per coordinate, in order, with the columns of kintrel's --show-table: name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of a bond; None for angles and dihedrals), target (Angstrom or degrees), source ('explicit' or 'auto'), step (the change per scan step, Angstrom or degrees), kind ('bond', 'angle', 'dihedral') and units (of the block's numbers for it: 'Angstrom', 'degrees', 'bohr', 'radians', or both units of a scanned dihedral in the converted form)."""
+    def rows(self) -> list[dict[str, str | float | int | None]]:
+        """One dict per coordinate, in order, with the columns of kintrel's --show-table: name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of a bond; None for angles and dihedrals), target (Angstrom or degrees), source ('explicit' or 'auto'), step (the change per scan step, Angstrom or degrees), kind ('bond', 'angle', 'dihedral'), units (of the block's numbers for it: 'Angstrom', 'degrees', 'bohr', 'radians', or both units of a scanned dihedral in the converted form) and axis (1, or 2 for a coordinate of a grid's second axis)."""
     @property
     def table(self) -> str:
         """The table as kintrel --show-table prints it."""
@@ -270,8 +272,14 @@ class ScanBlock:
     @property
     def primary(self) -> int:
         """The primary coordinate, counted from 1 as kintrel's --primary."""
+    @property
+    def grid_steps(self) -> int | None:
+        """The number of steps of a grid's second axis; None for a scan of one axis."""
+    @property
+    def optimisations(self) -> int:
+        """How many optimisations the scan asks Gaussian for: steps + 1, times grid_steps + 1 for a grid."""
     def preview(self, path: _Path) -> None:
-        """Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point with the scanned coordinates set, nothing relaxed."""
+        """Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point with the scanned coordinates set, nothing relaxed; a grid's in the order Gaussian runs its points."""
 
 def gic_scan(
     structure: _Path | GaussianInput | XyzFrame,
@@ -282,6 +290,8 @@ def gic_scan(
     frame: int | None = None,
     gic_form: str | None = None,
     step_units: str | None = None,
+    grid: str | Iterable[str] | None = None,
+    grid_steps: int | None = None,
 ) -> ScanBlock:
     """Plans a relaxed scan as kintrel does and returns its ScanBlock.
 
@@ -290,8 +300,10 @@ def gic_scan(
     or several; primary counts from 1. frame picks the geometry of an output (default: the last)
     or the frame of an XYZ file (default: the first), 1-based, negative from the end;
     gic_form is kintrel's --gic-form: "converted" (the default), "bohr" or "angstrom";
-    step_units ("bohr" or "angstrom") is its older synonym. Raises vorm.Error with kintrel's
-    message."""
+    step_units ("bohr" or "angstrom") is its older synonym. grid makes a two-dimensional scan as
+    kintrel's --grid does: its specifications (one string or several) are the second axis, the
+    first scanned in grid_steps steps (default: steps) at every point of the first axis, the
+    others following it. Raises vorm.Error with kintrel's message."""
 
 class PreviewScan:
     """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries."""
