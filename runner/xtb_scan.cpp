@@ -2,11 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>  // for std::max, std::min
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/detail/elements.hpp"
@@ -112,6 +121,365 @@ std::string read_file(const std::string& path) {
   return std::string(text.view());
 }
 
+/// A coordinate xtb scans: its position among the coordinates, from where to where.
+struct ScanLine {
+  std::size_t coordinate = 0;
+  double start = 0.0;
+  double end = 0.0;
+};
+
+/// xtb's input: every coordinate constrained, those of `lines` scanned together in `points`
+/// points, each other one held at its value in `held` (indexed by coordinate), or where it
+/// stands when `held` has none.
+std::string input_text(const std::vector<scan::ResolvedCoordinate>& coordinates,
+                       const std::vector<double>& held, const std::vector<ScanLine>& lines,
+                       std::size_t points, const ChargeMultiplicity& state, double force_constant) {
+  std::vector<bool> scanned(coordinates.size(), false);
+  for (const ScanLine& line : lines) scanned[line.coordinate] = true;
+  std::string input = "$chrg " + std::to_string(state.charge) + "\n";
+  input += "$spin " + std::to_string(state.multiplicity - 1) + "\n";
+  input += "$constrain\n";
+  input += "   force constant=" + scan::compact_double(force_constant) + "\n";
+  for (std::size_t i = 0; i < coordinates.size(); ++i) {
+    const scan::ResolvedCoordinate& c = coordinates[i];
+    input += std::string("   ") + constraint_word(c.spec.kind) + ": ";
+    for (const int atom : scan::spec_atoms(c.spec)) input += std::to_string(atom) + ", ";
+    // A held dihedral is given as xtb measures it, in (-180, 180].
+    input += scanned[i] || i >= held.size() ? std::string("auto")
+                                            : fixed(scan::printed_value(c.spec.kind, held[i]), 6);
+    input += "\n";
+  }
+  input += "$scan\n";
+  input += "   mode=concerted\n";
+  // xtb steps each value linearly through the numbers given, so a dihedral that crosses
+  // 180 degrees is given its end unwrapped (100 to 260), never wrapped (100 to -100, the
+  // long way round).
+  for (const ScanLine& line : lines) {
+    input += "   " + std::to_string(line.coordinate + 1) + ": " + fixed(line.start, 6) + ", " +
+             fixed(line.end, 6) + ", " + std::to_string(points) + "\n";
+  }
+  input += "$end\n";
+  return input;
+}
+
+/// One xtb run of a preview: the structure and input it reads, the frames it writes, and
+/// where its files are kept (none when empty).
+struct XtbRun {
+  std::string structure_text;
+  std::string input;
+  int points = 0;
+  std::string keep_directory;
+};
+
+/// What one run gave: a point per frame with its geometry, energy and convergence, and what
+/// xtb recovered from.
+struct XtbRunResult {
+  std::vector<XtbScanPoint> points;
+  std::vector<std::string> notes;
+  bool knows_convergence = true;
+  double seconds = 0.0;
+};
+
+/// Runs xtb once in a working directory of its own, removed on every path. `poll` is called
+/// about ten times a second with the frames written so far; false ends xtb and throws
+/// Interrupted. Throws RunError for xtb failing (its log kept and named), FileError for a
+/// file of the run.
+XtbRunResult run_xtb(const std::string& program, const XtbJob& job, const XtbRun& run,
+                     const XtbScanOptions& options,
+                     const std::function<bool(int done, double seconds)>& poll) {
+  WorkDirectory work("vorm-xtb-");
+  write_scratch_file(work.file(kStructureFile), run.structure_text);
+  write_scratch_file(work.file(kInputFile), run.input);
+
+  Process process;
+  process.program = program;
+  process.arguments = job.arguments;
+  process.environment = xtb_environment(options.threads);
+  process.directory = work.path();
+  process.log = work.file(kLogFile);
+  process.timeout_seconds = options.timeout_seconds;
+  process.poll_seconds = 0.1;
+  const std::string trajectoryPath = work.file(kTrajectoryFile);
+  const std::size_t atomCount = job.atoms.size();
+  const int points = run.points;
+  off_t seenSize = -1;
+  int done = 0;
+  process.poll = [&](double seconds) {
+    // The trajectory grows by a frame per finished point.
+    const off_t size = file_size(trajectoryPath);
+    if (size != seenSize) {
+      seenSize = size;
+      done = static_cast<int>(whole_frames(read_file(trajectoryPath), atomCount));
+    }
+    return poll(done, seconds);
+  };
+  const ProcessResult result = run_process(process);
+  if (result.ending == Ending::kStopped) throw Interrupted("interrupted");
+
+  // Kept before anything is judged, so a failed run leaves its files too.
+  if (!run.keep_directory.empty()) copy_files(work.path(), run.keep_directory);
+  const std::string output = read_file(process.log);
+  const auto fail = [&](const std::string& message) {
+    const std::string log = run.keep_directory.empty()
+                                ? keep_copy(process.log, "vorm-xtb-", ".log")
+                                : (std::string(run.keep_directory) + "/" + kLogFile);
+    throw RunError(message + "; see " + log, log);
+  };
+
+  const std::vector<XtbBlock> blocks = xtb_blocks(output);
+  std::string failure;
+  XtbRunResult outcome;
+  outcome.seconds = result.seconds;
+  for (const XtbBlock& block : blocks) {
+    if (is_failed_optimisation(block)) {
+      outcome.notes.push_back("xtb recovered from a failed optimisation (" + xtb_cause(block) +
+                              "); the point is marked not converged");
+    } else if (is_recovered(block)) {
+      if (!is_new_topology_note(block))
+        outcome.notes.push_back("xtb reported: " + xtb_cause(block));
+    } else if (failure.empty()) {
+      failure = xtb_cause(block);
+    }
+  }
+  const std::string lastLine = last_line(output);
+  switch (result.ending) {
+    case Ending::kTimedOut:
+      fail("xtb did not finish in " + shortest(options.timeout_seconds) + " s");
+      break;
+    case Ending::kSignaled:
+      fail("xtb was killed by " + signal_name(result.status) +
+           (failure.empty() ? std::string() : ": " + failure));
+      break;
+    case Ending::kExited:
+      if (result.status != 0) {
+        if (!failure.empty()) fail("xtb failed: " + failure);
+        fail("xtb failed with exit status " + std::to_string(result.status) +
+             (lastLine.empty() ? std::string() : ": " + lastLine));
+      }
+      break;
+    case Ending::kStopped:
+      break;
+  }
+  // xtb leaves out what it cannot read of an input, says so in a block and exits 0.
+  if (!failure.empty()) fail("xtb failed: " + failure);
+
+  detail::FileText trajectoryText;
+  if (!detail::read_text_file(trajectoryPath, trajectoryText)) {
+    fail("xtb wrote no scan trajectory (" + std::string(kTrajectoryFile) + ")");
+  }
+  const xyz::ParseResult trajectory = xyz::parseString(trajectoryText.view());
+  const std::string unreadable = "xtb's scan trajectory cannot be read: ";
+  if (!trajectory.is_valid()) fail(unreadable + trajectory.errorMessage);
+  if (trajectory.frames.size() != static_cast<std::size_t>(points)) {
+    fail("xtb wrote " + std::to_string(trajectory.frames.size()) + " of " + std::to_string(points) +
+         " scan points");
+  }
+
+  const std::vector<bool> optimisations = xtb_optimisations(output);
+  outcome.knows_convergence = optimisations.size() == static_cast<std::size_t>(points) + 1;
+  for (int i = 0; i < points; ++i) {
+    const xyz::XyzFrame& frame = trajectory.frames[static_cast<std::size_t>(i)];
+    const std::string where = "frame " + std::to_string(i + 1) + " ";
+    const auto& found = frame.geometry.getAtoms();
+    if (found.size() != atomCount) {
+      fail(unreadable + where + "has " + std::to_string(found.size()) + " atoms, the structure " +
+           std::to_string(atomCount));
+    }
+    if (!frame.optInfo.hasData) fail(unreadable + where + "has no energy");
+    XtbScanPoint point;
+    point.frame.geometry.atoms.reserve(atomCount);
+    for (std::size_t a = 0; a < atomCount; ++a) {
+      if (scan::normalize_element(found[a].symbol) != job.atoms[a].symbol) {
+        fail(unreadable + where + "has " + found[a].symbol + " for atom " + std::to_string(a + 1) +
+             " (" + job.atoms[a].symbol + ")");
+      }
+      point.frame.geometry.atoms.push_back(
+          {job.atoms[a].symbol, found[a].x, found[a].y, found[a].z});
+    }
+    point.frame.geometry.charge = job.state.charge;
+    point.frame.geometry.multiplicity = job.state.multiplicity;
+    point.frame.energy = frame.optInfo.energy;
+    if (!std::isfinite(point.frame.energy)) fail(unreadable + where + "has no energy");
+    point.converged = !outcome.knows_convergence || optimisations[static_cast<std::size_t>(i) + 1];
+    outcome.points.push_back(std::move(point));
+  }
+  return outcome;
+}
+
+/// "RH3N4=2.5 DC1C2C3C4=60.0": the second axis's coordinates at row `l` of a grid.
+std::string row_values(const XtbJob& job, int l) {
+  std::string text;
+  const auto& values =
+      job.targets[static_cast<std::size_t>(l) * static_cast<std::size_t>(job.row_points())];
+  for (std::size_t c = job.grid->first; c < job.coordinates.size(); ++c) {
+    const scan::ResolvedCoordinate& coordinate = job.coordinates[c];
+    if (!text.empty()) text += " ";
+    text += coordinate.var_name + "=" +
+            scan::compact_double(scan::printed_value(coordinate.spec.kind, values[c]));
+  }
+  return text;
+}
+
+/// Where a run of a grid keeps its files: a folder of its own in the keep directory.
+std::string kept_in(const XtbScanOptions& options, const std::string& name) {
+  return options.keep_directory.empty() ? std::string() : options.keep_directory + "/" + name;
+}
+
+/// Runs a grid: the column on the calling thread, then the rows, xtb_jobs of them at once on
+/// threads of their own, while the calling thread alone asks `interrupted` and reports
+/// `progress`. Fills the points in Gaussian's order (a failed row's marked failed) and the
+/// warnings of what xtb recovered from and of the rows that failed.
+void run_grid(const std::string& program, const XtbJob& job, const XtbScanOptions& options,
+              XtbScan& scan) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  const auto seconds = [&started] {
+    return std::chrono::duration<double>(Clock::now() - started).count();
+  };
+  const int rows = job.rows();
+  const int rowPoints = job.row_points();
+  const int points = job.points();
+  bool knowsConvergence = true;
+
+  XtbRunResult column;
+  try {
+    column =
+        run_xtb(program, job, {job.structure_text, job.input, rows, kept_in(options, "column")},
+                options, [&](int done, double) {
+                  if (options.interrupted && options.interrupted()) return false;
+                  if (options.progress) {
+                    options.progress({0, points, seconds(), 0, rows, done, rows});
+                  }
+                  return true;
+                });
+  } catch (const Interrupted&) {
+    throw;
+  } catch (const RunError& e) {
+    throw RunError("the grid's column failed: " + std::string(e.what()), e.log());
+  }
+  for (std::string& note : column.notes) scan.warnings.push_back(std::move(note));
+  knowsConvergence = knowsConvergence && column.knows_convergence;
+
+  // Each row starts from its point of the column, relaxed there.
+  std::vector<std::string> starts;
+  starts.reserve(static_cast<std::size_t>(rows));
+  for (const XtbScanPoint& point : column.points) {
+    starts.push_back(xyz::toXyzString(point.frame.geometry, "structure for xtb"));
+  }
+
+  std::vector<std::optional<XtbRunResult>> results(static_cast<std::size_t>(rows));
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(rows));
+  std::unique_ptr<std::atomic<int>[]> rowDone(new std::atomic<int>[static_cast<std::size_t>(rows)]);
+  for (int l = 0; l < rows; ++l) rowDone[static_cast<std::size_t>(l)] = 0;
+  const int jobs = std::min(xtb_jobs(options), rows);
+  std::atomic<int> next{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> stop{false};
+  int running = jobs;  // workers not yet done, under `mutex`
+  std::mutex mutex;
+  std::condition_variable changed;
+  const auto work = [&] {
+    while (!stop) {
+      const int l = next++;
+      if (l >= rows) break;
+      const auto at = static_cast<std::size_t>(l);
+      try {
+        results[at] = run_xtb(program, job,
+                              {starts[at], job.row_inputs[at], rowPoints,
+                               kept_in(options, "row" + std::to_string(l + 1))},
+                              options, [&](int done, double) {
+                                rowDone[at] = done;
+                                return !stop;
+                              });
+        rowDone[at] = rowPoints;
+      } catch (...) {
+        failures[at] = std::current_exception();
+        rowDone[at] = rowPoints;  // finished, if not as hoped
+      }
+      ++finished;
+      changed.notify_all();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    changed.notify_all();
+  };
+  std::vector<std::thread> workers;
+  bool interrupted = false;
+  try {
+    for (int w = 0; w < jobs; ++w) workers.emplace_back(work);
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0) {
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+      lock.unlock();
+      if (!stop && options.interrupted && options.interrupted()) {
+        interrupted = true;
+        stop = true;
+      }
+      if (options.progress) {
+        int done = 0;
+        for (int l = 0; l < rows; ++l) done += rowDone[static_cast<std::size_t>(l)];
+        options.progress({done, points, seconds(), finished, rows, rows, rows});
+      }
+      lock.lock();
+    }
+  } catch (...) {
+    stop = true;
+    for (std::thread& worker : workers) worker.join();
+    throw;
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (interrupted) throw Interrupted("interrupted");
+
+  // A row that failed keeps the others; its points are marked failed.
+  std::string firstFailure;
+  std::string firstLog;
+  int failedRows = 0;
+  for (int l = 0; l < rows; ++l) {
+    const auto at = static_cast<std::size_t>(l);
+    if (results[at]) {
+      XtbRunResult& row = *results[at];
+      for (std::string& note : row.notes) scan.warnings.push_back(std::move(note));
+      knowsConvergence = knowsConvergence && row.knows_convergence;
+      for (XtbScanPoint& point : row.points) scan.points.push_back(std::move(point));
+      continue;
+    }
+    std::string message;
+    std::string log;
+    try {
+      std::rethrow_exception(failures[at]);
+    } catch (const Interrupted&) {
+      throw;
+    } catch (const RunError& e) {
+      message = e.what();
+      log = e.log();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    if (failedRows++ == 0) {
+      firstFailure = message;
+      firstLog = log;
+    }
+    scan.warnings.push_back("row " + std::to_string(l + 1) + " of " + std::to_string(rows) + " (" +
+                            row_values(job, l) + ") failed; its " + std::to_string(rowPoints) +
+                            " points are marked failed: " + message);
+    for (int k = 0; k < rowPoints; ++k) {
+      XtbScanPoint point;
+      point.failed = true;
+      point.converged = false;
+      point.frame.energy = std::numeric_limits<double>::quiet_NaN();
+      point.frame.geometry.charge = job.state.charge;
+      point.frame.geometry.multiplicity = job.state.multiplicity;
+      scan.points.push_back(std::move(point));
+    }
+  }
+  if (failedRows == rows) {
+    throw RunError("every row of the grid failed; row 1: " + firstFailure, firstLog);
+  }
+  if (!knowsConvergence) {
+    scan.warnings.push_back("xtb's output does not tell which points converged");
+  }
+}
+
 }  // namespace
 
 XtbMethod parse_xtb_method(const std::string& text) {
@@ -154,6 +522,13 @@ void check_xtb_options(const XtbScanOptions& options) {
     }
   }
   if (!(options.timeout_seconds >= 0.0)) refuse("timeout_seconds must be >= 0", "timeout");
+  if (options.jobs && *options.jobs < 1) refuse("jobs must be > 0", "jobs");
+}
+
+int xtb_jobs(const XtbScanOptions& options) {
+  if (options.jobs) return *options.jobs;
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, processors / std::max(1, options.threads));
 }
 
 std::string find_xtb(const std::string& given) {
@@ -202,26 +577,11 @@ ChargeMultiplicity xtb_charge_multiplicity(const scan::Structure& structure,
 std::string xtb_input(const std::vector<scan::ResolvedCoordinate>& coordinates,
                       const std::vector<std::vector<double>>& targets,
                       const ChargeMultiplicity& state, double force_constant) {
-  std::string input = "$chrg " + std::to_string(state.charge) + "\n";
-  input += "$spin " + std::to_string(state.multiplicity - 1) + "\n";
-  input += "$constrain\n";
-  input += "   force constant=" + scan::compact_double(force_constant) + "\n";
-  for (const scan::ResolvedCoordinate& c : coordinates) {
-    input += std::string("   ") + constraint_word(c.spec.kind) + ": ";
-    for (const int atom : scan::spec_atoms(c.spec)) input += std::to_string(atom) + ", ";
-    input += "auto\n";
-  }
-  input += "$scan\n";
-  input += "   mode=concerted\n";
-  // xtb steps each value linearly through the numbers given, so a dihedral that crosses
-  // 180 degrees is given its end unwrapped (100 to 260), never wrapped (100 to -100, the
-  // long way round).
+  std::vector<ScanLine> lines;
   for (std::size_t i = 0; i < coordinates.size(); ++i) {
-    input += "   " + std::to_string(i + 1) + ": " + fixed(targets.front()[i], 6) + ", " +
-             fixed(targets.back()[i], 6) + ", " + std::to_string(targets.size()) + "\n";
+    lines.push_back({i, targets.front()[i], targets.back()[i]});
   }
-  input += "$end\n";
-  return input;
+  return input_text(coordinates, {}, lines, targets.size(), state, force_constant);
 }
 
 void check_xtb_structure_file(const std::string& path) {
@@ -243,7 +603,7 @@ void check_xtb_structure_file(const std::string& path) {
 }
 
 XtbJob prepare_xtb_scan(const scan::Structure& structure, const std::vector<scan::ScanSpec>& specs,
-                        const XtbScanOptions& options) {
+                        const XtbScanOptions& options, const std::vector<scan::ScanSpec>& grid) {
   check_xtb_options(options);
   const auto& atoms = structure.atoms;
   for (std::size_t i = 0; i < atoms.size(); ++i) {
@@ -269,12 +629,14 @@ XtbJob prepare_xtb_scan(const scan::Structure& structure, const std::vector<scan
   }
 
   XtbJob job;
-  scan::GicScan plan = scan::make_gic_scan(atoms, specs, options.steps, options.primary);
+  scan::GicScan plan = scan::make_gic_scan(atoms, specs, options.steps, options.primary,
+                                           scan::GicForm::kConverted, grid, options.grid_steps);
   job.state = xtb_charge_multiplicity(structure, options);
   job.atoms = std::move(plan.atoms);
   job.coordinates = std::move(plan.coordinates);
   job.steps = options.steps;
   job.primary = options.primary;
+  job.grid = plan.grid;
   job.method = options.method;
   job.warnings = std::move(plan.warnings);
   if (structure.job && has_oniom_layers(*structure.job)) {
@@ -294,11 +656,43 @@ XtbJob prepare_xtb_scan(const scan::Structure& structure, const std::vector<scan
     job.warnings.push_back("the structure gives no multiplicity; the preview assumes " +
                            multiplicity);
   }
-  for (int k = 0; k <= job.steps; ++k) {
-    job.targets.push_back(scan::preview_values(job.coordinates, job.primary, job.steps, k));
-  }
   job.structure_text = xyz::toXyzString(g16::log::Geometry(job.atoms), "structure for xtb");
-  job.input = xtb_input(job.coordinates, job.targets, job.state, options.force_constant);
+  if (!job.grid) {
+    for (int k = 0; k <= job.steps; ++k) {
+      job.targets.push_back(scan::preview_values(job.coordinates, job.primary, job.steps, k));
+    }
+    job.input = xtb_input(job.coordinates, job.targets, job.state, options.force_constant);
+  } else {
+    const std::size_t first = job.grid->first;
+    const std::size_t count = job.coordinates.size();
+    const auto point = [&job](int k, int l) -> const std::vector<double>& {
+      return job.targets[static_cast<std::size_t>(l) * static_cast<std::size_t>(job.steps + 1) +
+                         static_cast<std::size_t>(k)];
+    };
+    for (int l = 0; l <= job.grid->steps; ++l) {
+      for (int k = 0; k <= job.steps; ++k) {
+        job.targets.push_back(
+            scan::grid_preview_values(job.coordinates, job.primary, job.steps, *job.grid, k, l));
+      }
+    }
+    // The column moves the second axis with the first held where it starts; each row moves
+    // the first axis with the second held at the row's point of the column.
+    std::vector<ScanLine> column;
+    for (std::size_t c = first; c < count; ++c) {
+      column.push_back({c, point(0, 0)[c], point(0, job.grid->steps)[c]});
+    }
+    job.input = input_text(job.coordinates, point(0, 0), column,
+                           static_cast<std::size_t>(job.rows()), job.state, options.force_constant);
+    for (int l = 0; l <= job.grid->steps; ++l) {
+      std::vector<ScanLine> row;
+      for (std::size_t c = 0; c < first; ++c) {
+        row.push_back({c, point(0, l)[c], point(job.steps, l)[c]});
+      }
+      job.row_inputs.push_back(input_text(job.coordinates, point(0, l), row,
+                                          static_cast<std::size_t>(job.row_points()), job.state,
+                                          options.force_constant));
+    }
+  }
   job.arguments = {kStructureFile, "--opt", "--input", kInputFile, "--verbose"};
   switch (options.method) {
     case XtbMethod::kGfn2:
@@ -329,140 +723,42 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
                       error ? error : std::make_error_code(std::errc::not_a_directory));
     }
   }
-
-  WorkDirectory work("vorm-xtb-");
-  write_scratch_file(work.file(kStructureFile), job.structure_text);
-  write_scratch_file(work.file(kInputFile), job.input);
-
-  Process process;
-  process.program = program;
-  process.arguments = job.arguments;
-  process.environment = xtb_environment(options.threads);
-  process.directory = work.path();
-  process.log = work.file(kLogFile);
-  process.timeout_seconds = options.timeout_seconds;
-  process.poll_seconds = 0.1;
-  const std::string trajectoryPath = work.file(kTrajectoryFile);
-  const std::size_t atomCount = job.atoms.size();
-  const int points = job.points();
-  off_t seenSize = -1;
-  int done = 0;
-  process.poll = [&](double seconds) {
-    if (options.interrupted && options.interrupted()) return false;
-    if (options.progress) {
-      // The trajectory grows by a frame per finished point.
-      const off_t size = file_size(trajectoryPath);
-      if (size != seenSize) {
-        seenSize = size;
-        done = static_cast<int>(whole_frames(read_file(trajectoryPath), atomCount));
-      }
-      options.progress({done, points, seconds});
-    }
-    return true;
-  };
-  const ProcessResult result = run_process(process);
-  if (result.ending == Ending::kStopped) throw Interrupted("interrupted");
-
-  // Kept before anything is judged, so a failed run leaves its files too.
-  if (!options.keep_directory.empty()) copy_files(work.path(), options.keep_directory);
-  const std::string output = read_file(process.log);
-  const auto fail = [&](const std::string& message) {
-    const std::string log = options.keep_directory.empty()
-                                ? keep_copy(process.log, "vorm-xtb-", ".log")
-                                : (std::string(options.keep_directory) + "/" + kLogFile);
-    throw RunError(message + "; see " + log, log);
-  };
-
-  const std::vector<XtbBlock> blocks = xtb_blocks(output);
-  std::string failure;
-  std::vector<std::string> notes;
-  for (const XtbBlock& block : blocks) {
-    if (is_failed_optimisation(block)) {
-      notes.push_back("xtb recovered from a failed optimisation (" + xtb_cause(block) +
-                      "); the point is marked not converged");
-    } else if (is_recovered(block)) {
-      if (!is_new_topology_note(block)) notes.push_back("xtb reported: " + xtb_cause(block));
-    } else if (failure.empty()) {
-      failure = xtb_cause(block);
-    }
-  }
-  const std::string lastLine = last_line(output);
-  switch (result.ending) {
-    case Ending::kTimedOut:
-      fail("xtb did not finish in " + shortest(options.timeout_seconds) + " s");
-      break;
-    case Ending::kSignaled:
-      fail("xtb was killed by " + signal_name(result.status) +
-           (failure.empty() ? std::string() : ": " + failure));
-      break;
-    case Ending::kExited:
-      if (result.status != 0) {
-        if (!failure.empty()) fail("xtb failed: " + failure);
-        fail("xtb failed with exit status " + std::to_string(result.status) +
-             (lastLine.empty() ? std::string() : ": " + lastLine));
-      }
-      break;
-    case Ending::kStopped:
-      break;
-  }
-  // xtb leaves out what it cannot read of an input, says so in a block and exits 0.
-  if (!failure.empty()) fail("xtb failed: " + failure);
-
-  detail::FileText trajectoryText;
-  if (!detail::read_text_file(trajectoryPath, trajectoryText)) {
-    fail("xtb wrote no scan trajectory (" + std::string(kTrajectoryFile) + ")");
-  }
-  const xyz::ParseResult trajectory = xyz::parseString(trajectoryText.view());
-  const std::string unreadable = "xtb's scan trajectory cannot be read: ";
-  if (!trajectory.is_valid()) fail(unreadable + trajectory.errorMessage);
-  if (trajectory.frames.size() != static_cast<std::size_t>(points)) {
-    fail("xtb wrote " + std::to_string(trajectory.frames.size()) + " of " + std::to_string(points) +
-         " scan points");
-  }
-
-  const std::vector<bool> optimisations = xtb_optimisations(output);
-  const bool knowsConvergence = optimisations.size() == static_cast<std::size_t>(points) + 1;
+  const auto started = std::chrono::steady_clock::now();
   XtbScan scan;
-  scan.seconds = result.seconds;
-  for (int i = 0; i < points; ++i) {
-    const xyz::XyzFrame& frame = trajectory.frames[static_cast<std::size_t>(i)];
-    const std::string where = "frame " + std::to_string(i + 1) + " ";
-    const auto& found = frame.geometry.getAtoms();
-    if (found.size() != atomCount) {
-      fail(unreadable + where + "has " + std::to_string(found.size()) + " atoms, the structure " +
-           std::to_string(atomCount));
+  scan.warnings = job.warnings;
+  if (!job.grid) {
+    const XtbRun run{job.structure_text, job.input, job.points(), options.keep_directory};
+    XtbRunResult result = run_xtb(program, job, run, options, [&](int done, double seconds) {
+      if (options.interrupted && options.interrupted()) return false;
+      if (options.progress) options.progress({done, job.points(), seconds});
+      return true;
+    });
+    scan.seconds = result.seconds;
+    for (std::string& note : result.notes) scan.warnings.push_back(std::move(note));
+    if (!result.knows_convergence) {
+      scan.warnings.push_back("xtb's output does not tell which points converged");
     }
-    if (!frame.optInfo.hasData) fail(unreadable + where + "has no energy");
-    XtbScanPoint point;
-    point.number = i + 1;
-    point.frame.geometry.atoms.reserve(atomCount);
-    for (std::size_t a = 0; a < atomCount; ++a) {
-      if (scan::normalize_element(found[a].symbol) != job.atoms[a].symbol) {
-        fail(unreadable + where + "has " + found[a].symbol + " for atom " + std::to_string(a + 1) +
-             " (" + job.atoms[a].symbol + ")");
-      }
-      point.frame.geometry.atoms.push_back(
-          {job.atoms[a].symbol, found[a].x, found[a].y, found[a].z});
-    }
-    point.frame.geometry.charge = job.state.charge;
-    point.frame.geometry.multiplicity = job.state.multiplicity;
-    point.frame.energy = frame.optInfo.energy;
-    if (!std::isfinite(point.frame.energy)) fail(unreadable + where + "has no energy");
-    point.targets = job.targets[static_cast<std::size_t>(i)];
+    scan.points = std::move(result.points);
+  } else {
+    run_grid(program, job, options, scan);
+    scan.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+  for (std::size_t p = 0; p < scan.points.size(); ++p) {
+    XtbScanPoint& point = scan.points[p];
+    point.number = static_cast<int>(p) + 1;
+    point.step = static_cast<int>(p % static_cast<std::size_t>(job.row_points()));
+    point.grid_step = static_cast<int>(p / static_cast<std::size_t>(job.row_points()));
+    point.targets = job.targets[p];
     for (std::size_t c = 0; c < job.coordinates.size(); ++c) {
       point.targets[c] = scan::printed_value(job.coordinates[c].spec.kind, point.targets[c]);
     }
+    point.values.clear();
     for (const scan::ResolvedCoordinate& c : job.coordinates) {
-      point.values.push_back(scan::coordinate_value(point.frame.geometry.atoms, c.spec));
+      point.values.push_back(point.failed
+                                 ? std::numeric_limits<double>::quiet_NaN()
+                                 : scan::coordinate_value(point.frame.geometry.atoms, c.spec));
     }
-    point.converged = !knowsConvergence || optimisations[static_cast<std::size_t>(i) + 1];
-    scan.points.push_back(std::move(point));
-  }
-
-  scan.warnings = job.warnings;
-  for (std::string& note : notes) scan.warnings.push_back(std::move(note));
-  if (!knowsConvergence) {
-    scan.warnings.push_back("xtb's output does not tell which points converged");
   }
   for (std::string& warning : check_xtb_points(job, scan.points)) {
     scan.warnings.push_back(std::move(warning));
@@ -472,8 +768,8 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
 }
 
 XtbScan xtb_scan(const scan::Structure& structure, const std::vector<scan::ScanSpec>& specs,
-                 const XtbScanOptions& options) {
-  return run_xtb_scan(prepare_xtb_scan(structure, specs, options), options);
+                 const XtbScanOptions& options, const std::vector<scan::ScanSpec>& grid) {
+  return run_xtb_scan(prepare_xtb_scan(structure, specs, options, grid), options);
 }
 
 }  // namespace vorm::runner

@@ -68,6 +68,9 @@ struct Settings {
       case OptionId::kTimeout:
         xtb.timeout_seconds = number_option(given.flag, given.value);
         break;
+      case OptionId::kJobs:
+        xtb.jobs = integer_option(given.flag, given.value);
+        break;
       default:
         break;  // not on kintrel-preview's page
     }
@@ -97,9 +100,19 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void show(const runner::XtbProgress& progress) {
-    std::string line = "kintrel-preview: xtb: " + std::to_string(progress.done) + " of " +
-                       std::to_string(progress.points) + " points, " +
-                       profile::fixed(progress.seconds, 1) + " s";
+    std::string line = "kintrel-preview: xtb: ";
+    if (progress.rows > 0 && progress.column_done < progress.column_points) {
+      line += "column " + std::to_string(progress.column_done) + " of " +
+              std::to_string(progress.column_points) + " points, ";
+    } else {
+      if (progress.rows > 0) {
+        line +=
+            std::to_string(progress.rows_done) + " of " + std::to_string(progress.rows) + " rows, ";
+      }
+      line +=
+          std::to_string(progress.done) + " of " + std::to_string(progress.points) + " points, ";
+    }
+    line += profile::fixed(progress.seconds, 1) + " s";
     const std::size_t width = line.size();
     if (line.size() < shown_) line.append(shown_ - line.size(), ' ');
     err_ << '\r' << line << std::flush;
@@ -142,10 +155,13 @@ const Page& preview_page() {
       "energies. They are semiempirical: trust the shape of the profile, not its numbers.\n"
       "\n",
       "Options:",
-      {OptionId::kSteps, OptionId::kPrimary, OptionId::kFrame, OptionId::kStructureJob,
-       OptionId::kMethod, OptionId::kCharge, OptionId::kMultiplicity, OptionId::kSolvent,
-       OptionId::kForceConstant, OptionId::kThreads, OptionId::kCsv, OptionId::kSvg, OptionId::kXyz,
-       OptionId::kKeep, OptionId::kXtb, OptionId::kTimeout, OptionId::kHelp, OptionId::kVersion},
+      {OptionId::kSteps,     OptionId::kPrimary,       OptionId::kGrid,
+       OptionId::kGridSteps, OptionId::kFrame,         OptionId::kStructureJob,
+       OptionId::kMethod,    OptionId::kCharge,        OptionId::kMultiplicity,
+       OptionId::kSolvent,   OptionId::kForceConstant, OptionId::kThreads,
+       OptionId::kJobs,      OptionId::kCsv,           OptionId::kSvg,
+       OptionId::kXyz,       OptionId::kKeep,          OptionId::kXtb,
+       OptionId::kTimeout,   OptionId::kHelp,          OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-preview sn2.xyz 1-6=1.5 1-2=3.3 --steps 15 --charge -1 --svg sn2.svg\n",
@@ -182,9 +198,13 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // --primary counts from 1; the library from 0.
   const int primaryIndex = settings.request.primary_index();
   scan::check_scan_request(specs.size(), settings.request.steps, primaryIndex);
+  settings.request.check_grid();
+  const std::vector<scan::ScanSpec> gridSpecs = scan::parse_scan_specs(settings.request.grid);
+  scan::check_grid_request(specs, primaryIndex, gridSpecs, settings.request.grid_steps);
   runner::XtbScanOptions& options = settings.xtb;
   options.steps = settings.request.steps;
   options.primary = primaryIndex;
+  options.grid_steps = settings.request.grid_steps;
   runner::check_xtb_options(options);
   try {
     options.xtb = runner::find_xtb(options.xtb);
@@ -195,7 +215,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   runner::check_xtb_structure_file(structurePath);
   const scan::Structure structure =
       scan::read_structure(structurePath, settings.request.frame, settings.request.job);
-  runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
+  runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options, gridSpecs);
   const std::size_t early = job.warnings.size();
   // Warnings come once every check has passed, so that a refused run says only why; those
   // about the file itself first. Those about the request are shown before xtb runs; the count

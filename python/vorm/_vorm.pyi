@@ -331,6 +331,12 @@ class PreviewScan:
     def converged(self) -> list[bool]:
         """Whether xtb's optimisation of each point converged."""
     @property
+    def failed(self) -> list[bool]:
+        """Whether xtb failed on each point's row of a grid (its geometry, energy and values are then not numbers); all False for a scan of one axis."""
+    @property
+    def grid_steps(self) -> int | None:
+        """The number of steps of a grid's second axis; None for a scan of one axis."""
+    @property
     def symbols(self) -> list[str]:
         """The element of each atom."""
     @property
@@ -372,6 +378,9 @@ def preview_scan(
     frame: int | None = None,
     job: int | None = None,
     timeout: float | None = None,
+    grid: str | Iterable[str] | None = None,
+    grid_steps: int | None = None,
+    jobs: int | None = None,
 ) -> PreviewScan:
     """Runs the scan kintrel plans with xtb, as kintrel-preview does, and returns its PreviewScan.
 
@@ -380,7 +389,10 @@ def preview_scan(
     multiplicity default to the structure's (else 0 and 1); solvent names one of xtb's ALPB
     solvents; force_constant is in Eh/bohr^2; threads sets OMP_NUM_THREADS; keep is a directory
     that receives xtb's input and output files; xtb is the program (default: xtb on PATH); timeout
-    ends xtb after that many seconds. xtb runs without the GIL; Ctrl-C ends it and raises
-    KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its option
-    names): a request that makes no sense, a structure xtb cannot take, xtb not found or failing
-    (the message names its kept log)."""
+    ends each xtb after that many seconds. grid and grid_steps make a grid as for gic_scan: xtb
+    runs the column (the second axis with the first at its start), then a row of the first axis
+    from each of its points, jobs of them at once (default: the processors / threads); a row that
+    fails keeps the others, its points marked in failed. xtb runs without the GIL; Ctrl-C ends it
+    and raises KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its
+    option names): a request that makes no sense, a structure xtb cannot take, xtb not found or
+    failing (the message names its kept log)."""

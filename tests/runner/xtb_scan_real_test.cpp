@@ -88,6 +88,40 @@ TEST(XtbScanReal, RunsTheCoupledSn2ScanThroughItsPoints) {
   EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
 }
 
+// The grid of the SN2 reaction F- + CH3Cl: C-F from 3.0 to 1.5 in 3 steps at each of C-Cl
+// 1.8, 2.1 and 2.4, two rows at once. Every point is where the grid puts it.
+TEST(XtbScanReal, RunsTheSn2GridRowByRow) {
+  SKIP_WITHOUT_XTB();
+  TempDir keep;
+  runner::XtbScanOptions options;
+  options.steps = 3;
+  options.grid_steps = 2;
+  options.jobs = 2;
+  options.keep_directory = keep.path().string();
+  const runner::XtbScan result = runner::xtb_scan(
+      scan::read_structure(sourcePath("tests/fixtures/runner/fluoride_methyl_chloride.xyz")),
+      scan::parse_scan_specs({"1-6=1.5"}), options, scan::parse_scan_specs({"1-2=2.4"}));
+  ASSERT_EQ(result.points.size(), 12u);
+  for (const auto& point : result.points) {
+    SCOPED_TRACE(point.number);
+    EXPECT_FALSE(point.failed);
+    EXPECT_TRUE(point.converged);
+    EXPECT_NEAR(point.targets[0], 3.0 - 0.5 * point.step, 1e-9);
+    EXPECT_NEAR(point.targets[1], 1.8 + 0.3 * point.grid_step, 1e-9);
+    for (std::size_t c = 0; c < 2; ++c) EXPECT_NEAR(point.values[c], point.targets[c], 0.03);
+  }
+  // Each row's energies are xtb's own, in its trajectory.
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    const std::vector<double> energies =
+        trajectory_energies(readFile(keep.file("row" + std::to_string(row) + "/xtbscan.log")));
+    ASSERT_EQ(energies.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(result.points[static_cast<std::size_t>(row - 1) * 4 + i].frame.energy, energies[i]);
+    }
+  }
+}
+
 TEST(XtbScanReal, TakesADihedralTheShortWayAcross180) {
   SKIP_WITHOUT_XTB();
   runner::XtbScanOptions options;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runner/process.hpp"
+#include "support/fake_xtb.hpp"
 #include "support/test_support.hpp"
 #include "xyz/xyz_reader.hpp"
 
@@ -113,9 +114,11 @@ TEST_F(Preview, PrintsUsageAndVersion) {
                   "<a-b[=target]> [c-d[=target] ...] [options]\n"),
             1u);
   for (const char* row :
-       {"--steps N", "--primary K", "--frame N", "--job K", "--method METHOD", "--charge Q",
-        "--multiplicity M", "--solvent NAME", "--force-constant K", "--threads N", "--csv FILE",
-        "--svg FILE", "--xyz FILE", "--keep DIR", "--xtb PATH", "-h, --help", "--version"}) {
+       {"--steps N",        "--primary K",    "--grid SPEC",        "--grid-steps M",
+        "--frame N",        "--job K",        "--method METHOD",    "--charge Q",
+        "--multiplicity M", "--solvent NAME", "--force-constant K", "--threads N",
+        "--jobs K",         "--csv FILE",     "--svg FILE",         "--xyz FILE",
+        "--keep DIR",       "--xtb PATH",     "-h, --help",         "--version"}) {
     EXPECT_EQ(count(none.out, "\n  " + std::string(row) + " "), 1u) << row;
   }
   // The timeout is for tests only.
@@ -138,6 +141,7 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
   for (int i = 0; i < 2001; ++i) helium += "He 0 0 " + std::to_string(3 * i) + "\n";
   writeFile(work_.file("helium.xyz"), helium);
   fs::create_directory(work_.path() / "empty");
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -161,6 +165,20 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
        "Invalid value for --force-constant: '1e999' (out of range)"},
       {{"h2.xyz", "1-2=1.0", "--force-constant", "0"}, "--force-constant must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--threads", "0"}, "--threads must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--jobs", "0"}, "--jobs must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--jobs", "two"},
+       "Invalid value for --jobs: 'two' (expected an integer)"},
+      {{"h2.xyz", "1-2=1.0", "--grid-steps", "3"}, "--grid-steps is given without --grid"},
+      {{"h2.xyz", "1-2=1.0", "--grid", "2-1=0.9"},
+       "--grid scans 2-1, the coordinate the first axis scans (1-2); the two axes must scan "
+       "different coordinates"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--grid-steps", "0"},
+       "--grid-steps must be > 0"},
+      {{"chain.xyz", "1-2=1.0", "2-3=1.8", "--grid", "1-3=3.0", "--grid", "3-2=1.6"},
+       "--grid coordinate 3-2 is the first axis's coordinate 2-3; a coordinate belongs to one "
+       "axis"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.5", "--xtb", xtb},
+       "Grid primary bond (atoms 2-3) already at target length 1.5"},
       {{"h2.xyz", "1-2=1.0", "--multiplicity", "0"}, "--multiplicity must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--solvent", "-x"},
        "Invalid value for --solvent: '-x' (expected a solvent name such as water)"},
@@ -412,6 +430,84 @@ TEST_F(Preview, EndsXtbAndRemovesItsDirectoryOnCtrlC) {
   if (std::getline(stat, state)) {
     EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
   }
+}
+
+/// A stand-in for xtb on the chain of three hydrogens, in the test's directory.
+std::string chainFake(const TempDir& dir, const std::string& name, const std::string& behaviour) {
+  const std::string path = dir.file(name);
+  writeFile(path, vorm_test::chainXtbScript(behaviour));
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+TEST_F(Preview, ShowsAGridsProgressByColumnRowsAndPoints) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  const std::string xtb = chainFake(work_, "slow_xtb", "time.sleep(0.3)\n");
+  vorm_test::CwdGuard cwd;
+  cwd.change(work_.path());
+  std::ostringstream out;
+  std::ostringstream err;
+  kintrel::preview::Controls controls;
+  controls.progress = true;
+  ASSERT_EQ(
+      kintrel::preview::run_preview({"chain.xyz", "1-2=1.0", "--steps", "3", "--grid", "2-3=1.8",
+                                     "--grid-steps", "2", "--jobs", "3", "--xtb", xtb},
+                                    out, err, controls),
+      0);
+  const std::string shown = err.str();
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: column 0 of 3 points, "), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: 0 of 3 rows, 0 of 12 points, "), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: 3 of 3 rows, 12 of 12 points, "), std::string::npos)
+      << shown;
+}
+
+TEST_F(Preview, EndsEveryXtbOfAGridOnCtrlC) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  fs::create_directory(work_.path() / "pids");
+  // Each row's xtb says who it is, then works on.
+  const std::string xtb = chainFake(work_, "busy_xtb",
+                                    "if row:\n"
+                                    "    open('" +
+                                        work_.file("pids") +
+                                        "/%d' % os.getpid(), 'w').close()\n"
+                                        "    os.execv('/bin/sleep', ['sleep', '60'])\n");
+  const pid_t pid = start(KINTREL_PREVIEW_PATH,
+                          {"chain.xyz", "1-2=1.0", "--steps", "3", "--grid", "2-3=1.8",
+                           "--grid-steps", "3", "--jobs", "2", "--xtb", xtb},
+                          work_);
+  ASSERT_GT(pid, 0);
+  const auto running = [this] {
+    return std::distance(fs::directory_iterator(work_.path() / "pids"), fs::directory_iterator{});
+  };
+  for (int i = 0; i < 1000 && running() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(running(), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_LT(took, 1.5);
+  EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
+  EXPECT_EQ(readFile(work_.file("stdout")), "");
+  EXPECT_TRUE(left().empty());
+  // Both xtb runs are gone: no process, or one that only waits to be reaped.
+  for (const auto& entry : fs::directory_iterator(work_.path() / "pids")) {
+    std::ifstream stat("/proc/" + entry.path().filename().string() + "/stat");
+    std::string state;
+    if (std::getline(stat, state)) {
+      EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
+    }
+  }
+  EXPECT_EQ(running(), 2);  // the rows after them never started
 }
 
 // ---------------------------------------------------------------------------------------
