@@ -162,13 +162,14 @@ std::string input_text(const std::vector<scan::ResolvedCoordinate>& coordinates,
   return input;
 }
 
-/// One xtb run of a preview: the structure and input it reads, the frames it writes, and
-/// where its files are kept (none when empty).
+/// One xtb run of a preview: the structure and input it reads, the frames it writes, where
+/// its files are kept (none when empty), and how often its progress is looked at.
 struct XtbRun {
   std::string structure_text;
   std::string input;
   int points = 0;
   std::string keep_directory;
+  double poll_seconds = 0.1;
 };
 
 /// What one run gave: a point per frame with its geometry, energy and convergence, and what
@@ -180,13 +181,15 @@ struct XtbRunResult {
   double seconds = 0.0;
 };
 
+/// Called while xtb runs with the whole frames of its trajectory so far, their text, and the
+/// seconds since it started; false ends xtb.
+using XtbPoll = std::function<bool(int done, std::string_view trajectory, double seconds)>;
+
 /// Runs xtb once in a working directory of its own, removed on every path. `poll` is called
-/// about ten times a second with the frames written so far; false ends xtb and throws
-/// Interrupted. Throws RunError for xtb failing (its log kept and named), FileError for a
-/// file of the run.
+/// every run.poll_seconds; false ends xtb and throws Interrupted. Throws RunError for xtb
+/// failing (its log kept and named), FileError for a file of the run.
 XtbRunResult run_xtb(const std::string& program, const XtbJob& job, const XtbRun& run,
-                     const XtbScanOptions& options,
-                     const std::function<bool(int done, double seconds)>& poll) {
+                     const XtbScanOptions& options, const XtbPoll& poll) {
   WorkDirectory work("vorm-xtb-");
   write_scratch_file(work.file(kStructureFile), run.structure_text);
   write_scratch_file(work.file(kInputFile), run.input);
@@ -198,20 +201,22 @@ XtbRunResult run_xtb(const std::string& program, const XtbJob& job, const XtbRun
   process.directory = work.path();
   process.log = work.file(kLogFile);
   process.timeout_seconds = options.timeout_seconds;
-  process.poll_seconds = 0.1;
+  process.poll_seconds = run.poll_seconds;
   const std::string trajectoryPath = work.file(kTrajectoryFile);
   const std::size_t atomCount = job.atoms.size();
   const int points = run.points;
   off_t seenSize = -1;
   int done = 0;
+  std::string seen;
   process.poll = [&](double seconds) {
     // The trajectory grows by a frame per finished point.
     const off_t size = file_size(trajectoryPath);
     if (size != seenSize) {
       seenSize = size;
-      done = static_cast<int>(whole_frames(read_file(trajectoryPath), atomCount));
+      seen = read_file(trajectoryPath);
+      done = static_cast<int>(whole_frames(seen, atomCount));
     }
-    return poll(done, seconds);
+    return poll(done, seen, seconds);
   };
   const ProcessResult result = run_process(process);
   if (result.ending == Ending::kStopped) throw Interrupted("interrupted");
@@ -325,10 +330,39 @@ std::string kept_in(const XtbScanOptions& options, const std::string& name) {
   return options.keep_directory.empty() ? std::string() : options.keep_directory + "/" + name;
 }
 
-/// Runs a grid: the column on the calling thread, then the rows, xtb_jobs of them at once on
-/// threads of their own, while the calling thread alone asks `interrupted` and reports
-/// `progress`. Fills the points in Gaussian's order (a failed row's marked failed) and the
-/// warnings of what xtb recovered from and of the rows that failed.
+/// The structure a row starts from: frame `index` of the column's trajectory `text` (whole
+/// frames of `atoms.size()` atoms), with the job's elements; empty when it cannot be read.
+std::string row_start(const XtbJob& job, std::string_view text, std::size_t index) {
+  const std::size_t lines = job.atoms.size() + 2;
+  std::size_t begin = 0;
+  for (std::size_t line = 0; line < index * lines && begin != std::string_view::npos; ++line) {
+    begin = text.find('\n', begin);
+    if (begin != std::string_view::npos) ++begin;
+  }
+  if (begin == std::string_view::npos) return {};
+  std::size_t end = begin;
+  for (std::size_t line = 0; line < lines && end != std::string_view::npos; ++line) {
+    end = text.find('\n', end);
+    if (end != std::string_view::npos) ++end;
+  }
+  if (end == std::string_view::npos) return {};
+  const xyz::ParseResult frame = xyz::parseString(text.substr(begin, end - begin));
+  if (!frame.is_valid() || frame.frames.size() != 1) return {};
+  const auto& found = frame.frames.front().geometry.getAtoms();
+  if (found.size() != job.atoms.size()) return {};
+  std::vector<g16::log::Atom> atoms;
+  atoms.reserve(found.size());
+  for (std::size_t a = 0; a < found.size(); ++a) {
+    atoms.push_back({job.atoms[a].symbol, found[a].x, found[a].y, found[a].z});
+  }
+  return xyz::toXyzString(g16::log::Geometry(atoms), "structure for xtb");
+}
+
+/// Runs a grid: the column, and the rows as soon as their points of the column are written,
+/// xtb_jobs of them at once (the column one of them) on threads of their own, while the
+/// calling thread alone asks `interrupted` and reports `progress`. Fills the points in
+/// Gaussian's order (a failed row's marked failed) and the warnings of what xtb recovered
+/// from and of the rows that failed.
 void run_grid(const std::string& program, const XtbJob& job, const XtbScanOptions& options,
               XtbScan& scan) {
   using Clock = std::chrono::steady_clock;
@@ -339,55 +373,86 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
   const int rows = job.rows();
   const int rowPoints = job.row_points();
   const int points = job.points();
-  bool knowsConvergence = true;
+  const auto rowCount = static_cast<std::size_t>(rows);
 
-  XtbRunResult column;
-  try {
-    column =
-        run_xtb(program, job, {job.structure_text, job.input, rows, kept_in(options, "column")},
-                options, [&](int done, double) {
-                  if (options.interrupted && options.interrupted()) return false;
-                  if (options.progress) {
-                    options.progress({0, points, seconds(), 0, rows, done, rows});
-                  }
-                  return true;
-                });
-  } catch (const Interrupted&) {
-    throw;
-  } catch (const RunError& e) {
-    throw RunError("the grid's column failed: " + std::string(e.what()), e.log());
-  }
-  for (std::string& note : column.notes) scan.warnings.push_back(std::move(note));
-  knowsConvergence = knowsConvergence && column.knows_convergence;
-
-  // Each row starts from its point of the column, relaxed there.
-  std::vector<std::string> starts;
-  starts.reserve(static_cast<std::size_t>(rows));
-  for (const XtbScanPoint& point : column.points) {
-    starts.push_back(xyz::toXyzString(point.frame.geometry, "structure for xtb"));
-  }
-
-  std::vector<std::optional<XtbRunResult>> results(static_cast<std::size_t>(rows));
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(rows));
-  std::unique_ptr<std::atomic<int>[]> rowDone(new std::atomic<int>[static_cast<std::size_t>(rows)]);
-  for (int l = 0; l < rows; ++l) rowDone[static_cast<std::size_t>(l)] = 0;
-  const int jobs = std::min(xtb_jobs(options), rows);
-  std::atomic<int> next{0};
-  std::atomic<int> finished{0};
-  std::atomic<bool> stop{false};
-  int running = jobs;  // workers not yet done, under `mutex`
+  // Under `mutex`: the rows' start structures as the column writes them, whether the column
+  // has ended, and the workers still at work.
   std::mutex mutex;
   std::condition_variable changed;
-  const auto work = [&] {
-    while (!stop) {
-      const int l = next++;
-      if (l >= rows) break;
-      const auto at = static_cast<std::size_t>(l);
+  std::vector<std::string> starts;
+  bool columnOver = false;
+  std::exception_ptr columnFailure;
+  XtbRunResult column;
+  const int jobs = std::min(xtb_jobs(options), rows);
+  int running = jobs;
+  int next = 0;
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> columnDone{0};
+  std::atomic<int> finished{0};
+  std::vector<std::optional<XtbRunResult>> results(rowCount);
+  std::vector<std::exception_ptr> failures(rowCount);
+  std::unique_ptr<std::atomic<int>[]> rowDone(new std::atomic<int>[rowCount]);
+  for (std::size_t l = 0; l < rowCount; ++l) rowDone[l] = 0;
+
+  const auto runColumn = [&] {
+    try {
+      // Looked at often: each point of the column lets a row start.
+      XtbRunResult result = run_xtb(
+          program, job, {job.structure_text, job.input, rows, kept_in(options, "column"), 0.02},
+          options, [&](int done, std::string_view text, double) {
+            columnDone = done;
+            bool more = false;
+            {
+              const std::lock_guard<std::mutex> lock(mutex);
+              for (std::size_t k = starts.size(); k < static_cast<std::size_t>(done); ++k) {
+                std::string start = row_start(job, text, k);
+                if (start.empty()) break;
+                starts.push_back(std::move(start));
+                more = true;
+              }
+            }
+            if (more) changed.notify_all();
+            return !stop;
+          });
+      const std::lock_guard<std::mutex> lock(mutex);
+      // The finished trajectory has the last word on every row's start.
+      starts.clear();
+      for (const XtbScanPoint& point : result.points) {
+        starts.push_back(xyz::toXyzString(point.frame.geometry, "structure for xtb"));
+      }
+      column = std::move(result);
+      columnDone = rows;
+      columnOver = true;
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      columnFailure = std::current_exception();
+      columnOver = true;
+      stop = true;
+    }
+    changed.notify_all();
+  };
+
+  const auto work = [&](bool first) {
+    if (first) runColumn();
+    while (true) {
+      std::size_t at = 0;
+      std::string start;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] {
+          return stop || next >= rows || static_cast<std::size_t>(next) < starts.size() ||
+                 columnOver;
+        });
+        if (stop || next >= rows || static_cast<std::size_t>(next) >= starts.size()) break;
+        at = static_cast<std::size_t>(next++);
+        start = starts[at];
+      }
       try {
         results[at] = run_xtb(program, job,
-                              {starts[at], job.row_inputs[at], rowPoints,
-                               kept_in(options, "row" + std::to_string(l + 1))},
-                              options, [&](int done, double) {
+                              {start, job.row_inputs[at], rowPoints,
+                               kept_in(options, "row" + std::to_string(at + 1))},
+                              options, [&](int done, std::string_view, double) {
                                 rowDone[at] = done;
                                 return !stop;
                               });
@@ -399,45 +464,66 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
       ++finished;
       changed.notify_all();
     }
-    const std::lock_guard<std::mutex> lock(mutex);
-    --running;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      --running;
+    }
+    changed.notify_all();
+  };
+
+  // Set under the mutex, so that no worker about to wait misses it.
+  const auto stopAll = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
     changed.notify_all();
   };
   std::vector<std::thread> workers;
   bool interrupted = false;
   try {
-    for (int w = 0; w < jobs; ++w) workers.emplace_back(work);
+    for (int w = 0; w < jobs; ++w) workers.emplace_back(work, w == 0);
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {
       changed.wait_for(lock, std::chrono::milliseconds(100));
       lock.unlock();
-      if (!stop && options.interrupted && options.interrupted()) {
+      if (!interrupted && options.interrupted && options.interrupted()) {
         interrupted = true;
-        stop = true;
+        stopAll();
       }
       if (options.progress) {
         int done = 0;
-        for (int l = 0; l < rows; ++l) done += rowDone[static_cast<std::size_t>(l)];
-        options.progress({done, points, seconds(), finished, rows, rows, rows});
+        for (std::size_t l = 0; l < rowCount; ++l) done += rowDone[l];
+        options.progress({done, points, seconds(), finished, rows, columnDone, rows});
       }
       lock.lock();
     }
   } catch (...) {
-    stop = true;
+    stopAll();
     for (std::thread& worker : workers) worker.join();
     throw;
   }
   for (std::thread& worker : workers) worker.join();
   if (interrupted) throw Interrupted("interrupted");
+  if (columnFailure) {
+    try {
+      std::rethrow_exception(columnFailure);
+    } catch (const Interrupted&) {
+      throw;
+    } catch (const RunError& e) {
+      throw RunError("the grid's column failed: " + std::string(e.what()), e.log());
+    }
+  }
+  for (std::string& note : column.notes) scan.warnings.push_back(std::move(note));
+  bool knowsConvergence = column.knows_convergence;
 
   // A row that failed keeps the others; its points are marked failed.
   std::string firstFailure;
   std::string firstLog;
   int failedRows = 0;
-  for (int l = 0; l < rows; ++l) {
-    const auto at = static_cast<std::size_t>(l);
-    if (results[at]) {
-      XtbRunResult& row = *results[at];
+  for (std::size_t l = 0; l < rowCount; ++l) {
+    if (results[l]) {
+      XtbRunResult& row = *results[l];
       for (std::string& note : row.notes) scan.warnings.push_back(std::move(note));
       knowsConvergence = knowsConvergence && row.knows_convergence;
       for (XtbScanPoint& point : row.points) scan.points.push_back(std::move(point));
@@ -446,7 +532,7 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
     std::string message;
     std::string log;
     try {
-      std::rethrow_exception(failures[at]);
+      std::rethrow_exception(failures[l]);
     } catch (const Interrupted&) {
       throw;
     } catch (const RunError& e) {
@@ -460,8 +546,8 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
       firstLog = log;
     }
     scan.warnings.push_back("row " + std::to_string(l + 1) + " of " + std::to_string(rows) + " (" +
-                            row_values(job, l) + ") failed; its " + std::to_string(rowPoints) +
-                            " points are marked failed: " + message);
+                            row_values(job, static_cast<int>(l)) + ") failed; its " +
+                            std::to_string(rowPoints) + " points are marked failed: " + message);
     for (int k = 0; k < rowPoints; ++k) {
       XtbScanPoint point;
       point.failed = true;
@@ -728,11 +814,12 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
   scan.warnings = job.warnings;
   if (!job.grid) {
     const XtbRun run{job.structure_text, job.input, job.points(), options.keep_directory};
-    XtbRunResult result = run_xtb(program, job, run, options, [&](int done, double seconds) {
-      if (options.interrupted && options.interrupted()) return false;
-      if (options.progress) options.progress({done, job.points(), seconds});
-      return true;
-    });
+    XtbRunResult result =
+        run_xtb(program, job, run, options, [&](int done, std::string_view, double seconds) {
+          if (options.interrupted && options.interrupted()) return false;
+          if (options.progress) options.progress({done, job.points(), seconds});
+          return true;
+        });
     scan.seconds = result.seconds;
     for (std::string& note : result.notes) scan.warnings.push_back(std::move(note));
     if (!result.knows_convergence) {

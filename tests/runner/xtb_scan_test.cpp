@@ -652,6 +652,42 @@ TEST_F(GridXtb, RunsTheColumnThenEachRowFromItsPoint) {
   EXPECT_EQ(seen.back().done, 12);
 }
 
+// A row starts as soon as its point of the column is written, from the geometry the finished
+// column gives it, while the column goes on.
+TEST_F(GridXtb, RowsStartAsTheirPointsOfTheColumnAppear) {
+  const std::string times = scripts_.file("times");
+  fs::create_directory(times);
+  runner::XtbScanOptions options = chainGrid();
+  options.keep_directory = scripts_.file("kept");
+  const runner::XtbScan scan = runGrid(gridFake("pause = 0.0 if row else 0.4\n"
+                                                "open('" +
+                                                times +
+                                                "/%s' % ('row%.2f' % held[(2, 3)] if row else "
+                                                "'column'), 'w').write(repr(time.time()))\n"),
+                                       options);
+  ASSERT_EQ(scan.points.size(), 12u);
+  EXPECT_TRUE(scan.warnings.empty()) << scan.warnings.front();
+  // The column writes a point every 0.4 s: its first row starts long before its end.
+  const double column = std::stod(readFile(times + "/column"));
+  const double firstRow = std::stod(readFile(times + "/row1.50"));
+  EXPECT_LT(firstRow - column, 0.9);
+  const auto columnEnd = fs::last_write_time(scripts_.file("kept/column/xtbscan.log"));
+  EXPECT_LT(fs::last_write_time(scripts_.file("kept/row1/xtbscan.log")), columnEnd);
+  // Started early or late, each row starts from its point of the finished column.
+  const auto path = vorm::xyz::parseFile(scripts_.file("kept/column/xtbscan.log"), {});
+  ASSERT_TRUE(path.is_valid());
+  ASSERT_EQ(path.frames.size(), 3u);
+  for (std::size_t l = 0; l < 3; ++l) {
+    SCOPED_TRACE(l);
+    const auto start = vorm::xyz::parseFile(
+        scripts_.file("kept/row" + std::to_string(l + 1) + "/structure.xyz"), {});
+    ASSERT_TRUE(start.is_valid());
+    const auto& atoms = start.frames[0].geometry.getAtoms();
+    const auto& there = path.frames[l].geometry.getAtoms();
+    for (std::size_t a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(atoms[a].z, there[a].z);
+  }
+}
+
 // A row that fails keeps the others, its points marked failed and not compared with their
 // neighbours; a failed column or every row failing fails the run.
 TEST_F(GridXtb, ARowThatFailsKeepsTheOthers) {
@@ -681,15 +717,24 @@ TEST_F(GridXtb, ARowThatFailsKeepsTheOthers) {
   struct Case {
     std::string behaviour;
     std::string message;
+    std::size_t logs;  // kept: one for each run that failed
   };
   const Case cases[] = {
       {"if row: fail('row trouble')\n",
-       "every row of the grid failed; row 1: xtb failed: row trouble; see LOG"},
+       "every row of the grid failed; row 1: xtb failed: row trouble; see LOG", 3},
       {"if not row: fail('column trouble')\n",
-       "the grid's column failed: xtb failed: column trouble; see LOG"},
+       "the grid's column failed: xtb failed: column trouble; see LOG", 1},
+      // Rows at work when the column fails after its second point are ended.
+      {"if row: pause = 5\n"
+       "if not row:\n"
+       "    pause = 0.3\n"
+       "    def after_frame(p):\n"
+       "        if p == 1: fail('late column trouble')\n",
+       "the grid's column failed: xtb failed: late column trouble; see LOG", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
+    const auto started = std::chrono::steady_clock::now();
     try {
       (void)runGrid(gridFake(c.behaviour));
       ADD_FAILURE() << "no failure";
@@ -698,6 +743,9 @@ TEST_F(GridXtb, ARowThatFailsKeepsTheOthers) {
       EXPECT_NE(std::string(e.what()).find("; see " + e.log()), std::string::npos);
       EXPECT_TRUE(fs::exists(e.log()));
     }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              4.0);
+    EXPECT_EQ(left().size(), c.logs);
     for (const std::string& name : left()) fs::remove(temp_.file(name));
   }
 }
@@ -731,6 +779,16 @@ TEST_F(GridXtb, CtrlCDuringAGridEndsEveryXtbAndLeavesNothing) {
   }
   // The third row never started.
   EXPECT_EQ(rows.size(), 2u);
+
+  // While the column runs, before any row.
+  int polls = 0;
+  options.interrupted = [&polls] { return ++polls > 3; };
+  EXPECT_THAT(
+      [&] {
+        (void)runGrid(gridFake("if not row: os.execv('/bin/sleep', ['sleep', '30'])\n"), options);
+      },
+      ThrowsMessage<runner::Interrupted>(StrEq("interrupted")));
+  EXPECT_TRUE(left().empty());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,8 +17,9 @@ inline const char* chainXyz() {
 /// distance held at its value, or where the structure has it; the scanned ones stepped
 /// together) and writes one frame per point with the atoms exactly there, saying each
 /// optimisation converged. `behaviour` is Python run before that, with `row` (a run that
-/// scans H1-H2: a row of a grid) and `held` (each pair's held value) known, and `fail(cause)`
-/// to print xtb's error block and exit 1.
+/// scans H1-H2: a row of a grid) and `held` (each pair's held value) known, `fail(cause)` to
+/// print xtb's error block and exit 1, `pause` (0) the seconds to wait after each frame, and
+/// `after_frame(p)` called after frame p is written.
 inline std::string chainXtbScript(const std::string& behaviour = "") {
   return "#!/usr/bin/python3\n"
          "import os, re, sys, time\n"
@@ -37,22 +38,27 @@ inline std::string chainXtbScript(const std::string& behaviour = "") {
          "def fail(cause):\n"
          "    print(rule + '\\n[ERROR] Program stopped due to fatal error\\n-1- ' + cause + "
          "'\\n' + rule)\n"
-         "    sys.exit(1)\n" +
+         "    sys.exit(1)\n"
+         "pause = 0\n"
+         "def after_frame(p):\n"
+         "    pass\n" +
          behaviour +
          "converged = '   *** GEOMETRY OPTIMIZATION CONVERGED AFTER 3 ITERATIONS ***\\n final "
          "structure:'\n"
          "print(converged)\n"
-         "frames = ''\n"
+         "open('xtbscan.log', 'w').close()\n"
          "for p in range(scans[0][3]):\n"
          "    values = dict(held)\n"
          "    for k, s, e, n in scans:\n"
          "        values[pairs[k - 1]] = s + (e - s) * p / (n - 1)\n"
          "    a, b = values[(1, 2)], values[(2, 3)]\n"
          "    energy = -1.5 + 0.1 * (a - 0.74) ** 2 + 0.2 * (b - 1.5) ** 2\n"
-         "    frames += '3\\n energy: %.10f xtb: 6.5.1 (unknown)\\nH 0 0 0\\nH 0 0 %.10f\\nH 0 0 "
-         "%.10f\\n' % (energy, a, a + b)\n"
+         "    with open('xtbscan.log', 'a') as trajectory:\n"
+         "        trajectory.write('3\\n energy: %.10f xtb: 6.5.1 (unknown)\\nH 0 0 0\\nH 0 0 "
+         "%.10f\\nH 0 0 %.10f\\n' % (energy, a, a + b))\n"
          "    print(converged)\n"
-         "open('xtbscan.log', 'w').write(frames)\n";
+         "    after_frame(p)\n"
+         "    time.sleep(pause)\n";
 }
 
 }  // namespace vorm_test
