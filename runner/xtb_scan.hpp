@@ -15,8 +15,8 @@
 // A grid (a scan of two axes) is run as xtb can run it, one concerted scan at a time: first
 // the column, the second axis's scan with the first axis held at its start; then one row per
 // point of the column, the first axis's scan with the second axis held there, each starting
-// from that column point's relaxed geometry. Rows need nothing of each other, so several run
-// at once, each xtb in a directory of its own.
+// from that column point's relaxed geometry as soon as the column has written it. Rows need
+// nothing of each other, so several run at once, each xtb in a directory of its own.
 #ifndef VORM_RUNNER_XTB_SCAN_HPP
 #define VORM_RUNNER_XTB_SCAN_HPP
 
