@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/internal_coordinates.hpp"
+#include "support/scan_coordinates.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -24,8 +24,7 @@ using vorm_test::runKintrel;
 using vorm_test::TempDir;
 using vorm_test::writeFile;
 using vorm_test::ZLine;
-
-constexpr double kBohr = 0.529177210903;  // Angstrom
+using Coordinate = vorm_test::ScanCoordinate;
 
 /// H1-C2-C3-C4-H5 with O6 on C3: bonds 1-2 1.09, 2-3 1.53, 3-4 1.53, 4-5 1.09, 3-6 1.43;
 /// angles 1-2-3 110, 2-3-4 112, 3-4-5 110, 2-3-6 109; dihedrals 1-2-3-4 60, 2-3-4-5 170,
@@ -36,14 +35,6 @@ const std::vector<ZLine> kChain = {{"H"},
                                    {"C", 3, 1.53, 2, 112.0, 1, 60.0},
                                    {"H", 4, 1.09, 3, 110.0, 2, 170.0},
                                    {"O", 3, 1.43, 2, 109.0, 1, -65.0}};
-
-struct Coordinate {
-  char letter;  // R, A or D
-  std::vector<int> atoms;
-  double current;  // as built
-  double target;   // as the tool keeps it: dihedrals in (-180, 180]
-  int axis;        // 1 or 2
-};
 
 struct Case {
   const char* name;
@@ -121,44 +112,12 @@ std::size_t gridPrimary(const Case& c) {
   return i;
 }
 
-double change(const Coordinate& c) {
-  return c.letter == 'D' ? vorm_test::turn180(c.target - c.current) : c.target - c.current;
-}
-
-double internalUnit(const Coordinate& c) {
-  return c.letter == 'R' ? kBohr : 180.0 / vorm_test::kPi;
-}
-
-double stepUnit(const Coordinate& c, const std::string& form) {
-  return form == "bohr" ? internalUnit(c) : 1.0;
-}
-
-double termUnit(const Coordinate& c, const std::string& form) {
-  return form == "converted" && c.letter == 'D' ? internalUnit(c) : stepUnit(c, form);
-}
-
-std::string definition(const Coordinate& c, const std::string& form = "") {
-  std::string text(1, c.letter);
-  text += "(";
-  for (std::size_t i = 0; i < c.atoms.size(); ++i) {
-    text += (i ? "," : "") + std::to_string(c.atoms[i]);
-  }
-  text += ")";
-  if (form == "converted" && c.letter == 'R') text += "*0.529177210903";
-  if (form == "converted" && c.letter == 'A') text += "*57.2957795131";
-  return text;
-}
-
 vorm_test::RunResult runCase(const Case& c, const TempDir& dir, std::vector<std::string> options) {
   const std::string path = dir.file("chain.xyz");
   writeFile(path, vorm_test::xyzText(kChain, vorm_test::buildZMatrix(kChain)));
   options.insert(options.begin(), path);
   options.insert(options.end(), c.args.begin(), c.args.end());
   return runKintrel(options);
-}
-
-void expectPrinted(double actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 6e-7) << what;
 }
 
 std::string countLine(const Case& c) {
@@ -170,14 +129,6 @@ std::string countLine(const Case& c) {
 // Both scanned lines first, each with its own steps; then every follower tied to the
 // scanned coordinate of its own axis, numbered on from F1 over both axes.
 TEST(GridScan, BlockNumbersFollowFromTheGeometry) {
-  const std::string coordinate = R"((\w\([0-9,]+\)(?:\*[0-9.]+)?))";
-  const std::regex scanned(R"((\w+)\(NSteps=([0-9]+),StepSize=(-?[0-9]+\.[0-9]+)\)=)" + coordinate);
-  const std::regex defined(R"((\w+)=)" + coordinate);
-  const std::string term = R"(\((\w+)([-+])([0-9]+\.[0-9]+)\)/(-?[0-9]+\.[0-9]+))";
-  const std::regex frozen("F([0-9]+)\\(Frozen\\)=" + term + "-" + term);
-  const auto signedTarget = [](const std::string& sign, const std::string& number) {
-    return sign == "-" ? std::stod(number) : -std::stod(number);
-  };
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -186,19 +137,13 @@ TEST(GridScan, BlockNumbersFollowFromTheGeometry) {
     EXPECT_EQ(r.err, countLine(c));
     std::istringstream lines(r.out);
     std::string line;
-    std::smatch m;
     std::vector<std::string> scannedNames;
     for (const std::size_t s : {c.primary, gridPrimary(c)}) {
       const Coordinate& p = c.coordinates[s];
       SCOPED_TRACE(definition(p));
       ASSERT_TRUE(std::getline(lines, line));
-      ASSERT_TRUE(std::regex_match(line, m, scanned)) << line;
-      scannedNames.push_back(m[1]);
-      EXPECT_EQ(std::stoi(m[2]), p.axis == 1 ? c.steps : c.gridSteps);
-      expectPrinted(std::stod(m[3]),
-                    change(p) / stepUnit(p, c.form) / (p.axis == 1 ? c.steps : c.gridSteps),
-                    "step size");
-      EXPECT_EQ(m[4], definition(p, c.form));
+      scannedNames.push_back(
+          vorm_test::expectScannedLine(line, p, p.axis == 1 ? c.steps : c.gridSteps, c.form));
     }
     int followers = 0;
     for (std::size_t i = 0; i < c.coordinates.size(); ++i) {
@@ -207,22 +152,12 @@ TEST(GridScan, BlockNumbersFollowFromTheGeometry) {
       const Coordinate& p = c.coordinates[f.axis == 1 ? c.primary : gridPrimary(c)];
       SCOPED_TRACE(definition(f));
       ASSERT_TRUE(std::getline(lines, line));
-      ASSERT_TRUE(std::regex_match(line, m, defined)) << line;
-      const std::string followerName = m[1];
-      EXPECT_EQ(m[2], definition(f, c.form));
+      const std::string followerName = vorm_test::expectDefinitionLine(line, f, c.form);
       ASSERT_TRUE(std::getline(lines, line));
-      ASSERT_TRUE(std::regex_match(line, m, frozen)) << line;
-      EXPECT_EQ(std::stoi(m[1]), ++followers);
-      EXPECT_EQ(m[2], scannedNames[static_cast<std::size_t>(f.axis - 1)]);
-      const double unitP = termUnit(p, c.form);
-      const double endP = (p.current + change(p)) / unitP;
-      expectPrinted(signedTarget(m[3], m[4]), endP, "primary target");
-      expectPrinted(std::stod(m[5]), p.current / unitP - endP, "primary divisor");
-      EXPECT_EQ(m[6], followerName);
-      const double unitF = termUnit(f, c.form);
-      const double endF = (f.current + change(f)) / unitF;
-      expectPrinted(signedTarget(m[7], m[8]), endF, "follower target");
-      expectPrinted(std::stod(m[9]), f.current / unitF - endF, "follower divisor");
+      EXPECT_EQ(
+          vorm_test::expectFrozenLine(line, p, scannedNames[static_cast<std::size_t>(f.axis - 1)],
+                                      f, followerName, c.form),
+          ++followers);
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
   }
@@ -261,20 +196,6 @@ TEST(GridScan, TableShowsEachCoordinatesAxisAndStep) {
   }
 }
 
-/// The value of a coordinate in a frame, measured here.
-double measured(const Coordinate& c, const std::vector<Point>& frame) {
-  const auto at = [&frame](int number) { return frame.at(static_cast<std::size_t>(number - 1)); };
-  if (c.letter == 'R') return vorm_test::length(at(c.atoms[0]) - at(c.atoms[1]));
-  if (c.letter == 'A')
-    return vorm_test::measuredAngle(at(c.atoms[0]), at(c.atoms[1]), at(c.atoms[2]));
-  return vorm_test::measuredDihedral(at(c.atoms[0]), at(c.atoms[1]), at(c.atoms[2]),
-                                     at(c.atoms[3]));
-}
-
-double gap(const Coordinate& c, double a, double b) {
-  return c.letter == 'D' ? vorm_test::turn180(a - b) : a - b;
-}
-
 // (steps + 1) x (grid steps + 1) frames in the order Gaussian runs the points: the
 // coordinate on the block's first scanned line changes from one frame to the next, the one
 // on its second only from one row of frames to the next. Each frame shows every coordinate
@@ -289,18 +210,9 @@ TEST(GridScan, PreviewFramesComeInTheBlocksOrder) {
     for (int l = 0; l <= c.gridSteps; ++l) {
       for (int k = 0; k <= c.steps; ++k) {
         SCOPED_TRACE("step " + std::to_string(k) + ", grid step " + std::to_string(l));
-        std::size_t count = 0;
-        std::string line;
-        ASSERT_TRUE(text >> count);
-        std::getline(text, line);
-        std::getline(text, line);
-        const std::string comment = line;
-        std::vector<Point> frame(count);
-        for (auto& atom : frame) {
-          std::string element;
-          text >> element >> atom.x >> atom.y >> atom.z;
-        }
-        std::getline(text, line);
+        std::string comment;
+        std::vector<Point> frame;
+        ASSERT_TRUE(vorm_test::readFrame(text, comment, frame));
         std::istringstream words(comment);
         std::string word;
         words >> word;

@@ -82,6 +82,23 @@ class Preview : public ::testing::Test {
     return runPreview(args, work_.path().string());
   }
 
+  /// Ctrl-C to the preview started as `pid` in the work directory: it exits with status 130
+  /// within `seconds`, says only that it was interrupted, and leaves nothing behind.
+  void interruptAndExpectNothingLeft(pid_t pid, double seconds) {
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_LT(took, seconds);
+    EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
+    EXPECT_EQ(readFile(work_.file("stdout")), "");
+    EXPECT_TRUE(left().empty());
+  }
+
   TempDir temp_;
   TempDir work_;
   EnvGuard tmpdir_;
@@ -377,6 +394,15 @@ TEST_F(Preview, ShowsProgressOnlyWhenAskedTo) {
   EXPECT_EQ(quiet.str().find('\r'), std::string::npos);
 }
 
+/// The process `pid` is gone: no process, or one that only waits to be reaped.
+void expectGone(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string state;
+  if (std::getline(stat, state)) {
+    EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
+  }
+}
+
 /// Starts the program without waiting for it; its output goes to files in `dir`.
 pid_t start(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
   const pid_t pid = fork();
@@ -411,25 +437,9 @@ TEST_F(Preview, EndsXtbAndRemovesItsDirectoryOnCtrlC) {
   xtbPid.erase(xtbPid.find_last_not_of('\n') + 1);
   EXPECT_TRUE(fs::exists(cwd));
 
-  const auto sent = std::chrono::steady_clock::now();
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_LT(took, 1.0);
-  EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
-  EXPECT_EQ(readFile(work_.file("stdout")), "");
+  interruptAndExpectNothingLeft(pid, 1.0);
   EXPECT_FALSE(fs::exists(cwd)) << cwd;
-  EXPECT_TRUE(left().empty());
-  // xtb is gone: no process, or one that only waits to be reaped.
-  std::ifstream stat("/proc/" + xtbPid + "/stat");
-  std::string state;
-  if (std::getline(stat, state)) {
-    EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
-  }
+  expectGone(xtbPid);
 }
 
 /// A stand-in for xtb on the chain of three hydrogens, in the test's directory.
@@ -487,25 +497,10 @@ TEST_F(Preview, EndsEveryXtbOfAGridOnCtrlC) {
   ASSERT_EQ(running(), 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-  const auto sent = std::chrono::steady_clock::now();
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_LT(took, 1.5);
-  EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
-  EXPECT_EQ(readFile(work_.file("stdout")), "");
-  EXPECT_TRUE(left().empty());
-  // Both xtb runs are gone: no process, or one that only waits to be reaped.
+  interruptAndExpectNothingLeft(pid, 1.5);
+  // Both xtb runs are gone.
   for (const auto& entry : fs::directory_iterator(work_.path() / "pids")) {
-    std::ifstream stat("/proc/" + entry.path().filename().string() + "/stat");
-    std::string state;
-    if (std::getline(stat, state)) {
-      EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
-    }
+    expectGone(entry.path().filename().string());
   }
   EXPECT_EQ(running(), 2);  // the rows after them never started
 }
