@@ -245,7 +245,7 @@ void bind_preview(py::module_& m) {
           "The multiplicity xtb ran.")
       .def_property_readonly(
           "input", [](const runner::XtbScan& s) { return s.job.input; },
-          "The input file xtb read ($chrg, $spin, $constrain, $scan).")
+          "The input file xtb read ($chrg, $spin, $constrain, $scan); of a grid, its column's.")
       .def_property_readonly(
           "seconds", [](const runner::XtbScan& s) { return s.seconds; },
           "xtb's wall time in seconds.")

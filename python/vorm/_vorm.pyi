@@ -356,7 +356,7 @@ class PreviewScan:
         """The multiplicity xtb ran."""
     @property
     def input(self) -> str:
-        """The input file xtb read ($chrg, $spin, $constrain, $scan)."""
+        """The input file xtb read ($chrg, $spin, $constrain, $scan); of a grid, its column's."""
     @property
     def seconds(self) -> float:
         """xtb's wall time in seconds."""
