@@ -15,8 +15,8 @@
 # Angstrom by C-Br from 1.95 to 3.35, 10 steps each, gas phase): the preview with --jobs 1 and
 # with --jobs 2 (both --threads 1) in the same rounds, against the grid's xtb runs done by hand
 # one after another (the column and the 11 rows, each on a fresh copy of the files the preview
-# gave it). The speed-up is --jobs 1 over --jobs 2; the overhead is --jobs 1 less xtb by hand,
-# over all the grid's points; last, the grid with a stand-in that copies each run's files.
+# gave it). The speed-up is --jobs 1 over --jobs 2; the overhead is --jobs 1 less xtb by hand;
+# the preview's own work is the CPU time of its process (its threads, not xtb) per point.
 #
 # Usage: bench/preview.sh [--grid] [--build DIR] [--runs N] [--xtb PATH]
 #   --grid        the grid instead of the examples
@@ -200,7 +200,6 @@ def grid_bench():
     env = {"OMP_NUM_THREADS": "1", "OPENBLAS_NUM_THREADS": "1", "MKL_NUM_THREADS": "1",
            "PATH": os.environ.get("PATH", "")}
 
-
     work = tempfile.mkdtemp(prefix="vorm-preview-grid-bench-")
     try:
         keep = os.path.join(work, "keep")
@@ -222,9 +221,25 @@ def grid_bench():
                 cpu += c
             return wall, cpu
 
-        commands = [lambda: timed([preview, *grid, "--jobs", "1"], work),
-                    lambda: timed([preview, *grid, "--jobs", "2"], work),
-                    by_hand]
+        def own(argv):
+            """Wall and CPU seconds as timed() gives them, and the CPU seconds of the process
+            itself (all its threads, none of its children), read before it is reaped."""
+            with open(os.devnull, "wb") as out:
+                start = time.perf_counter()
+                child = subprocess.Popen(argv, cwd=work, stdout=out, stderr=subprocess.STDOUT)
+                os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
+                wall = time.perf_counter() - start
+                with open(f"/proc/{child.pid}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                itself = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+                _, status, usage = os.wait4(child.pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit(f"{argv[0]} failed")
+            return wall, usage.ru_utime + usage.ru_stime, itself
+
+        commands = [lambda: own([preview, *grid, "--jobs", "1"]),
+                    lambda: own([preview, *grid, "--jobs", "2"]),
+                    lambda: by_hand() + (0.0,)]
         results = [[], [], []]
         for round_ in range(runs + 1):
             got = [None] * 3
@@ -233,57 +248,31 @@ def grid_bench():
             if round_:  # the first round warms up
                 for k in range(3):
                     results[k].append(got[k])
-        wall = [statistics.median(w for w, _ in r) for r in results]
-        cpu = [statistics.median(c for _, c in r) for r in results]
+        wall = [statistics.median(r[0] for r in rs) for rs in results]
+        cpu = [statistics.median(r[1] for r in rs) for rs in results]
+        itself = [statistics.median(r[2] for r in rs) for rs in results[:2]]
         one, two, hand = wall
         print(f"| {runs} rounds | --jobs 1: wall / CPU (s) | --jobs 2: wall / CPU (s) | speed-up "
-              "| xtb by hand, one run after another: wall / CPU (s) | overhead of --jobs 1: total, "
-              "per point (ms) | overhead / xtb's wall |")
-        print("|---|---|---|---|---|---|---|")
+              "| xtb by hand, one run after another: wall / CPU (s) | overhead of --jobs 1 "
+              "(wall): total (ms), over xtb's |")
+        print("|---|---|---|---|---|---|")
         print(f"| 11 x 11 SN2 grid | {one:.3f} / {cpu[0]:.3f} | {two:.3f} / {cpu[1]:.3f} "
               f"| {one / two:.2f} | {hand:.3f} / {cpu[2]:.3f} | {1000 * (one - hand):+.1f}, "
-              f"{1000 * (one - hand) / points:+.2f} | {100 * (one - hand) / hand:+.1f} % |")
+              f"{100 * (one - hand) / hand:+.1f} % |")
         print()
         print("each round's speed-up: " +
               ", ".join(f"{a[0] / b[0]:.2f}" for a, b in zip(results[0], results[1])))
-        print("each round's overhead / xtb's wall: " +
+        print("each round's wall overhead / xtb's: " +
               ", ".join(f"{100 * (a[0] - h[0]) / h[0]:+.1f} %" for a, h in zip(results[0], results[2])))
-
-        # The preview's own cost: each xtb run replaced by a script that copies what that run
-        # wrote, found by its input file (every run's is different).
-        stand_in = os.path.join(work, "copy-xtb")
-        with open(stand_in, "w") as script:
-            script.write("#!/bin/sh\n"
-                         f"for d in {keep}/*; do\n"
-                         "  if cmp -s scan.inp \"$d/scan.inp\"; then\n"
-                         "    cp \"$d/xtbscan.log\" xtbscan.log; cat \"$d/xtb.log\"; exit 0\n"
-                         "  fi\n"
-                         "done\nexit 1\n")
-        os.chmod(stand_in, 0o755)
-        ours, alone = [], []
-        for round_ in range(runs + 1):
-            w, c = timed([preview, *grid, "--jobs", "1", "--xtb", stand_in], work)
-            scratch = os.path.join(work, "scratch")
-            aw = ac = 0.0
-            for name in runs_kept:
-                os.mkdir(scratch)
-                shutil.copy(os.path.join(keep, name, "scan.inp"), scratch)
-                sw, sc = timed([stand_in], scratch, log=os.path.join(scratch, "xtb.log"))
-                shutil.rmtree(scratch)
-                aw += sw
-                ac += sc
-            if round_:
-                ours.append((w, c))
-                alone.append((aw, ac))
         print()
-        print("| --jobs 1 with a stand-in that copies each run's files: wall / CPU (ms) "
-              "| the stand-in alone, 12 runs: wall / CPU (ms) | the preview's own, per point (ms) |")
-        print("|---|---|---|")
-        ow = statistics.median(w for w, _ in ours)
-        aw = statistics.median(w for w, _ in alone)
-        print(f"| {1000 * ow:.1f} / {1000 * statistics.median(c for _, c in ours):.1f} "
-              f"| {1000 * aw:.1f} / {1000 * statistics.median(c for _, c in alone):.1f} "
-              f"| {1000 * (ow - aw) / points:.2f} |")
+        # The preview's own work, apart from xtb's: the CPU time of its process, over the
+        # points, against xtb's CPU time per point (the column's points included in neither).
+        print("| kintrel-preview's own CPU (s, all its threads, not xtb) | per point (ms) "
+              "| xtb's CPU per point by hand (ms) | own / xtb's |")
+        print("|---|---|---|---|")
+        for name, mine in zip(("--jobs 1", "--jobs 2"), itself):
+            print(f"| {name}: {mine:.3f} | {1000 * mine / points:.3f} "
+                  f"| {1000 * cpu[2] / points:.2f} | {100 * mine / cpu[2]:.2f} % |")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
