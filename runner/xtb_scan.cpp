@@ -163,13 +163,16 @@ std::string input_text(const std::vector<scan::ResolvedCoordinate>& coordinates,
 }
 
 /// One xtb run of a preview: the structure and input it reads, the frames it writes, where
-/// its files are kept (none when empty), and how often its progress is looked at.
+/// its files are kept (none when empty), how often its progress is looked at, and whether its
+/// trajectory is read while it grows (for progress, or for the frames themselves); a large
+/// trajectory read again and again costs time that no one may want.
 struct XtbRun {
   std::string structure_text;
   std::string input;
   int points = 0;
   std::string keep_directory;
   double poll_seconds = 0.1;
+  bool watch = true;
 };
 
 /// What one run gave: a point per frame with its geometry, energy and convergence, and what
@@ -210,7 +213,7 @@ XtbRunResult run_xtb(const std::string& program, const XtbJob& job, const XtbRun
   std::string seen;
   process.poll = [&](double seconds) {
     // The trajectory grows by a frame per finished point.
-    const off_t size = file_size(trajectoryPath);
+    const off_t size = run.watch ? file_size(trajectoryPath) : seenSize;
     if (size != seenSize) {
       seenSize = size;
       seen = read_file(trajectoryPath);
@@ -449,13 +452,14 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
         start = starts[at];
       }
       try {
-        results[at] = run_xtb(program, job,
-                              {start, job.row_inputs[at], rowPoints,
-                               kept_in(options, "row" + std::to_string(at + 1))},
-                              options, [&](int done, std::string_view, double) {
-                                rowDone[at] = done;
-                                return !stop;
-                              });
+        results[at] = run_xtb(
+            program, job,
+            {start, job.row_inputs[at], rowPoints, kept_in(options, "row" + std::to_string(at + 1)),
+             0.1, static_cast<bool>(options.progress)},
+            options, [&](int done, std::string_view, double) {
+              rowDone[at] = done;
+              return !stop;
+            });
         rowDone[at] = rowPoints;
       } catch (...) {
         failures[at] = std::current_exception();
@@ -813,7 +817,8 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
   XtbScan scan;
   scan.warnings = job.warnings;
   if (!job.grid) {
-    const XtbRun run{job.structure_text, job.input, job.points(), options.keep_directory};
+    const XtbRun run{job.structure_text,     job.input, job.points(),
+                     options.keep_directory, 0.1,       static_cast<bool>(options.progress)};
     XtbRunResult result =
         run_xtb(program, job, run, options, [&](int done, std::string_view, double seconds) {
           if (options.interrupted && options.interrupted()) return false;
