@@ -6,6 +6,7 @@ Reading and writing::
     job = vorm.GaussianInput.read("ts.gjf")            # the first job of the file
     job.positions                                      # numpy array (n, 3), Angstrom
     out = vorm.read_gaussian_output("scan.log")        # geometries, energies, convergence
+    out.grid, out.lowest_path()                        # a scan of two coordinates at once
 
 A relaxed scan as kintrel builds it::
 
@@ -33,6 +34,7 @@ from ._vorm import (
     OutputJob,
     PreviewScan,
     ScanBlock,
+    ScanGrid,
     XyzFrame,
     __version__,
     gic_scan,
@@ -49,6 +51,7 @@ __all__ = [
     "OutputJob",
     "PreviewScan",
     "ScanBlock",
+    "ScanGrid",
     "XyzFrame",
     "__version__",
     "from_ase",
@@ -61,6 +64,8 @@ __all__ = [
 ]
 
 # The classes print and pickle-name themselves as vorm.X, where users find them.
-for _cls in (GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, XyzFrame):
+for _cls in (
+    GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, ScanGrid, XyzFrame
+):
     _cls.__module__ = __name__
 del _cls
