@@ -317,8 +317,7 @@ XtbRunResult run_xtb(const std::string& program, const XtbJob& job, const XtbRun
 /// "RH3N4=2.5 DC1C2C3C4=60.0": the second axis's coordinates at row `l` of a grid.
 std::string row_values(const XtbJob& job, int l) {
   std::string text;
-  const auto& values =
-      job.targets[static_cast<std::size_t>(l) * static_cast<std::size_t>(job.row_points())];
+  const auto& values = job.targets[static_cast<std::size_t>(scan::grid_index({0, l}, job.steps))];
   for (std::size_t c = job.grid->first; c < job.coordinates.size(); ++c) {
     const scan::ResolvedCoordinate& coordinate = job.coordinates[c];
     if (!text.empty()) text += " ";
@@ -530,7 +529,6 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
       XtbRunResult& row = *results[l];
       for (std::string& note : row.notes) scan.warnings.push_back(std::move(note));
       knowsConvergence = knowsConvergence && row.knows_convergence;
-      for (XtbScanPoint& point : row.points) scan.points.push_back(std::move(point));
       continue;
     }
     std::string message;
@@ -552,21 +550,28 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
     scan.warnings.push_back("row " + std::to_string(l + 1) + " of " + std::to_string(rows) + " (" +
                             row_values(job, static_cast<int>(l)) + ") failed; its " +
                             std::to_string(rowPoints) + " points are marked failed: " + message);
-    for (int k = 0; k < rowPoints; ++k) {
-      XtbScanPoint point;
-      point.failed = true;
-      point.converged = false;
-      point.frame.energy = std::numeric_limits<double>::quiet_NaN();
-      point.frame.geometry.charge = job.state.charge;
-      point.frame.geometry.multiplicity = job.state.multiplicity;
-      scan.points.push_back(std::move(point));
-    }
   }
   if (failedRows == rows) {
     throw RunError("every row of the grid failed; row 1: " + firstFailure, firstLog);
   }
   if (!knowsConvergence) {
     scan.warnings.push_back("xtb's output does not tell which points converged");
+  }
+  // The points in the order Gaussian runs them, each row's forwards or back.
+  for (int index = 0; index < points; ++index) {
+    const scan::GridPlace place = scan::grid_place(index, job.steps);
+    auto& row = results[static_cast<std::size_t>(place.grid_step)];
+    XtbScanPoint point;
+    if (row) {
+      point = std::move(row->points[static_cast<std::size_t>(place.step)]);
+    } else {
+      point.failed = true;
+      point.converged = false;
+      point.frame.energy = std::numeric_limits<double>::quiet_NaN();
+      point.frame.geometry.charge = job.state.charge;
+      point.frame.geometry.multiplicity = job.state.multiplicity;
+    }
+    scan.points.push_back(std::move(point));
   }
 }
 
@@ -756,14 +761,12 @@ XtbJob prepare_xtb_scan(const scan::Structure& structure, const std::vector<scan
     const std::size_t first = job.grid->first;
     const std::size_t count = job.coordinates.size();
     const auto point = [&job](int k, int l) -> const std::vector<double>& {
-      return job.targets[static_cast<std::size_t>(l) * static_cast<std::size_t>(job.steps + 1) +
-                         static_cast<std::size_t>(k)];
+      return job.targets[static_cast<std::size_t>(scan::grid_index({k, l}, job.steps))];
     };
-    for (int l = 0; l <= job.grid->steps; ++l) {
-      for (int k = 0; k <= job.steps; ++k) {
-        job.targets.push_back(
-            scan::grid_preview_values(job.coordinates, job.primary, job.steps, *job.grid, k, l));
-      }
+    for (int index = 0; index < job.points(); ++index) {
+      const scan::GridPlace place = scan::grid_place(index, job.steps);
+      job.targets.push_back(scan::grid_preview_values(job.coordinates, job.primary, job.steps,
+                                                      *job.grid, place.step, place.grid_step));
     }
     // The column moves the second axis with the first held where it starts; each row moves
     // the first axis with the second held at the row's point of the column.
@@ -839,8 +842,10 @@ XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options) {
   for (std::size_t p = 0; p < scan.points.size(); ++p) {
     XtbScanPoint& point = scan.points[p];
     point.number = static_cast<int>(p) + 1;
-    point.step = static_cast<int>(p % static_cast<std::size_t>(job.row_points()));
-    point.grid_step = static_cast<int>(p / static_cast<std::size_t>(job.row_points()));
+    const scan::GridPlace place = job.grid ? scan::grid_place(static_cast<long long>(p), job.steps)
+                                           : scan::GridPlace{static_cast<int>(p), 0};
+    point.step = place.step;
+    point.grid_step = place.grid_step;
     point.targets = job.targets[p];
     for (std::size_t c = 0; c < job.coordinates.size(); ++c) {
       point.targets[c] = scan::printed_value(job.coordinates[c].spec.kind, point.targets[c]);

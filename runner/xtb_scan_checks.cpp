@@ -8,6 +8,7 @@
 
 #include "core/detail/number_text.hpp"
 #include "runner/xtb_scan.hpp"
+#include "scan/gic_scan.hpp"
 
 namespace vorm::runner {
 
@@ -119,21 +120,33 @@ std::vector<std::string> check_xtb_points(const XtbJob& job,
     return ra > 0.0 && rb > 0.0 && d <= kBondFactor * (ra + rb);
   };
 
-  // The point each one is compared with: the one before it on its row, and for a row's first
-  // point the previous row's first, whose relaxed geometry the row started from (xtb went
-  // from the one to the other). The bonds of both are kept: the previous point's and the
-  // latest row's first.
+  // The point each one is compared with is the one xtb came from: the one before it on its
+  // row, and for a row's first point the previous row's first, whose relaxed geometry the
+  // row started from. The points are taken in that order, row by row (a grid's points are in
+  // Gaussian's order, every other row backwards), keeping the bonds of the point before and
+  // of the latest row's first.
   const std::size_t rowPoints = static_cast<std::size_t>(job.row_points());
+  const auto position = [&](std::size_t k, std::size_t l) -> std::size_t {
+    if (!job.grid) return k;
+    return static_cast<std::size_t>(
+        scan::grid_index({static_cast<int>(k), static_cast<int>(l)}, job.steps));
+  };
   std::set<AtomPair> before;
   std::set<AtomPair> rowStart;
-  for (std::size_t p = 0; p < points.size(); ++p) {
+  for (std::size_t visit = 0; visit < points.size(); ++visit) {
+    const std::size_t k = job.grid ? visit % rowPoints : visit;
+    const std::size_t l = job.grid ? visit / rowPoints : 0;
+    const std::size_t p = position(k, l);
+    if (p >= points.size()) continue;
     const XtbScanPoint& point = points[p];
     if (point.failed) continue;
     const auto& geometry = point.frame.geometry.atoms;
     const std::string at = "point " + std::to_string(point.number) + ": ";
-    const bool firstOfRow = job.grid && p % rowPoints == 0;
-    const std::size_t previousAt = firstOfRow ? p - rowPoints : p - 1;
-    const bool comparable = p > 0 && (!firstOfRow || p >= rowPoints) && !points[previousAt].failed;
+    const bool firstOfRow = job.grid && k == 0;
+    const bool comparable = visit > 0 && (!firstOfRow || l > 0);
+    const std::size_t previousAt = !comparable  ? 0
+                                   : firstOfRow ? position(0, l - 1)
+                                                : position(k - 1, l);
     const std::set<AtomPair>& bondsBefore = firstOfRow ? rowStart : before;
 
     for (std::size_t c = 0; c < job.coordinates.size() && c < point.values.size(); ++c) {
@@ -158,7 +171,7 @@ std::vector<std::string> check_xtb_points(const XtbJob& job,
       }
       if (bonded(pair, d) && scanned.count(pair) == 0) now.insert(pair);
     }
-    if (comparable) {
+    if (comparable && previousAt < points.size() && !points[previousAt].failed) {
       const XtbScanPoint& last = points[previousAt];
       const auto& previous = last.frame.geometry.atoms;
       const std::string between =
@@ -186,7 +199,7 @@ std::vector<std::string> check_xtb_points(const XtbJob& job,
         jumps.add(between + "the energy changes by " + fixed(change, 2) + " kcal/mol");
       }
     }
-    if (firstOfRow || p == 0) rowStart = now;
+    if (firstOfRow || visit == 0) rowStart = now;
     before = std::move(now);
   }
 

@@ -511,6 +511,19 @@ void check_grid_request(const std::vector<ScanSpec>& specs, int primary,
   }
 }
 
+GridPlace grid_place(long long index, int steps) {
+  const long long points = static_cast<long long>(steps) + 1;
+  const long long row = index / points;
+  const long long along = index % points;
+  return {static_cast<int>(row % 2 == 0 ? along : points - 1 - along), static_cast<int>(row)};
+}
+
+long long grid_index(GridPlace place, int steps) {
+  const long long points = static_cast<long long>(steps) + 1;
+  const long long along = place.grid_step % 2 == 0 ? place.step : points - 1 - place.step;
+  return static_cast<long long>(place.grid_step) * points + along;
+}
+
 long long optimisation_count(int steps, const std::optional<GridAxis>& grid) {
   const long long first = static_cast<long long>(steps) + 1;
   return grid ? first * (static_cast<long long>(grid->steps) + 1) : first;

@@ -95,11 +95,27 @@ VORM_EXPORT double scan_end(const ResolvedCoordinate& coordinate);
 /// at `first` is scanned too, in `steps` steps of its own, and those after it follow that one.
 /// Gaussian runs the whole scan of the first axis at every point of the second: (steps of the
 /// first + 1) x (`steps` + 1) optimisations, the first axis's coordinate changing from one to
-/// the next.
+/// the next (grid_place).
 struct GridAxis {
   std::size_t first = 0;  ///< the position of the second axis's scanned coordinate
   int steps = 0;
 };
+
+/// A point of a grid: its step along the first axis and along the second, from 0.
+struct GridPlace {
+  int step = 0;
+  int grid_step = 0;
+};
+
+/// Where the point Gaussian runs as its `index`-th (from 0) lies on a grid whose first axis
+/// has `steps` steps. Gaussian runs the first axis through all its points, steps the second,
+/// and runs the first back the other way, a snake in which every point lies next to the one
+/// before (as a real two-dimensional scan's summary shows): index 0 to `steps` are steps 0
+/// to `steps` at grid step 0, the next `steps` + 1 steps `steps` down to 0 at grid step 1.
+VORM_EXPORT GridPlace grid_place(long long index, int steps);
+
+/// The index (from 0) Gaussian runs the point at `place` as: the inverse of grid_place.
+VORM_EXPORT long long grid_index(GridPlace place, int steps);
 
 /// Checks a grid's request before any structure is read, after the first axis's
 /// (check_scan_request). Throws RequestError "grid_steps must be > 0" (argument "grid_steps"),

@@ -387,11 +387,13 @@ std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
   const std::size_t first = grid ? grid->first : bonds.size();
   const int gridSteps = grid ? grid->steps : 0;
   std::vector<double> values(bonds.size());
-  // Gaussian's order: the first axis runs through its points at each point of the second.
-  // Counted up to the steps inclusive without ever stepping past INT_MAX.
+  // Gaussian's order (grid_place): the first axis runs through its points at each point of
+  // the second, forwards and back by turns. Counted up to the steps inclusive without ever
+  // stepping past INT_MAX.
   for (int l = 0;; ++l) {
     if (grid) axis_values(bonds, first, first, bonds.size(), gridSteps, l, values);
-    for (int k = 0;; ++k) {
+    for (int n = 0;; ++n) {
+      const int k = l % 2 == 0 ? n : steps - n;
       axis_values(bonds, static_cast<std::size_t>(primary), 0, first, steps, k, values);
       const auto frame = apply_plan(atoms, bonds, plan, values);
       text += count;
@@ -403,7 +405,7 @@ std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
       }
       text += " mode=direct-gic\n";
       for (const auto& atom : frame) append_atom_line(text, atom);
-      if (k >= steps) break;
+      if (n >= steps) break;
     }
     if (l >= gridSteps) break;
   }

@@ -58,10 +58,10 @@ VORM_EXPORT void check_preview_size(const std::vector<g16::log::Atom>& atoms,
 
 /// The whole multi-frame XYZ text, frames 0 to `steps`; each comment line names the step
 /// and every coordinate's value there ("Kintrel debug step=1/10 RC1O2=1.3 mode=direct-gic").
-/// A grid's has (steps + 1) x (grid steps + 1) frames in the order Gaussian runs them: the
-/// first axis's points at the second axis's first point, then at its next, and so on; each
-/// comment line names both ("Kintrel debug step=1/10 grid=0/4 RC1O2=1.39 RH3N4=3.498571
-/// mode=direct-gic").
+/// A grid's has (steps + 1) x (grid steps + 1) frames in the order Gaussian runs them
+/// (grid_place): the first axis's points at the second axis's first point, then back at its
+/// next, and so on; each comment line names both ("Kintrel debug step=1/10 grid=0/4 RC1O2=2.39
+/// RH3N4=3.498571 mode=direct-gic").
 VORM_EXPORT std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
                                            const std::vector<ResolvedCoordinate>& coordinates,
                                            int steps, int primary,

@@ -186,8 +186,10 @@ def test_a_grid_runs_row_by_row():
     assert preview.names == ["RC1F6", "RC1Cl2"]
     assert preview.failed == [False] * 12
     assert preview.converged == [True] * 12
-    # Row by row: C-F steps along each row, C-Cl from one row to the next.
-    assert preview.targets[:, 0] == pytest.approx([3.0, 2.5, 2.0, 1.5] * 3)
+    # Row by row in Gaussian's order: C-F along each row, back on the second; C-Cl from one
+    # row to the next.
+    assert preview.targets[:, 0] == pytest.approx([3.0, 2.5, 2.0, 1.5, 1.5, 2.0, 2.5, 3.0,
+                                                   3.0, 2.5, 2.0, 1.5])
     assert preview.targets[:, 1] == pytest.approx([1.8] * 4 + [2.1] * 4 + [2.4] * 4)
     assert np.abs(preview.values - preview.targets).max() < 0.03
     assert vorm.preview_scan(EXAMPLES / "sn2_reactant.gjf", "2-1=2.8", steps=2).grid_steps is None

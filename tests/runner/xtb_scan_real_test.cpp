@@ -16,6 +16,7 @@
 #include "runner/run_error.hpp"
 #include "runner/xtb_scan.hpp"
 #include "scan/coordinates.hpp"
+#include "scan/gic_scan.hpp"
 #include "scan/structure.hpp"
 #include "support/test_support.hpp"
 
@@ -110,14 +111,16 @@ TEST(XtbScanReal, RunsTheSn2GridRowByRow) {
     EXPECT_NEAR(point.targets[1], 1.8 + 0.3 * point.grid_step, 1e-9);
     for (std::size_t c = 0; c < 2; ++c) EXPECT_NEAR(point.values[c], point.targets[c], 0.03);
   }
-  // Each row's energies are xtb's own, in its trajectory.
+  // Each row's energies are xtb's own, in its trajectory; the second row's points come back
+  // in Gaussian's order.
   for (int row = 1; row <= 3; ++row) {
     SCOPED_TRACE(row);
     const std::vector<double> energies =
         trajectory_energies(readFile(keep.file("row" + std::to_string(row) + "/xtbscan.log")));
     ASSERT_EQ(energies.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(result.points[static_cast<std::size_t>(row - 1) * 4 + i].frame.energy, energies[i]);
+      const auto index = scan::grid_index({static_cast<int>(i), row - 1}, 3);
+      EXPECT_EQ(result.points[static_cast<std::size_t>(index)].frame.energy, energies[i]);
     }
   }
 }

@@ -596,7 +596,8 @@ class GridXtb : public FakeXtb {
 };
 
 // The column moves H2-H3 with H1-H2 held at its start; each row moves H1-H2 from that
-// column point's relaxed geometry with H2-H3 held there; the points come row by row.
+// column point's relaxed geometry with H2-H3 held there; the points come row by row in
+// Gaussian's order, the second row backwards.
 TEST_F(GridXtb, RunsTheColumnThenEachRowFromItsPoint) {
   runner::XtbScanOptions options = chainGrid();
   options.keep_directory = scripts_.file("kept");
@@ -618,8 +619,8 @@ TEST_F(GridXtb, RunsTheColumnThenEachRowFromItsPoint) {
     SCOPED_TRACE(p);
     const runner::XtbScanPoint& point = scan.points[p];
     EXPECT_EQ(point.number, static_cast<int>(p) + 1);
-    EXPECT_EQ(point.step, static_cast<int>(p % 4));
     EXPECT_EQ(point.grid_step, static_cast<int>(p / 4));
+    EXPECT_EQ(point.step, static_cast<int>(p / 4 == 1 ? 3 - p % 4 : p % 4));
     EXPECT_FALSE(point.failed);
     EXPECT_TRUE(point.converged);
     EXPECT_NEAR(point.targets[0], 0.74 + 0.26 * point.step / 3.0, 1e-12);
@@ -867,7 +868,8 @@ TEST(XtbChecks, NameThePointsAndAtomsOfWhatLooksWrong) {
 }
 
 // A grid's points are compared with the ones xtb went between: along a row, and from a row's
-// first point to the next row's first; a failed point with none.
+// first point to the next row's first (points 1, 8 and 9 in Gaussian's order, the second row
+// backwards); a failed point with none.
 TEST(XtbChecks, CompareAGridsPointsWithTheirNeighbours) {
   runner::XtbScanOptions options = chainGrid();
   const runner::XtbJob job =
@@ -876,15 +878,16 @@ TEST(XtbChecks, CompareAGridsPointsWithTheirNeighbours) {
   std::vector<runner::XtbScanPoint> points;
   for (int p = 0; p < 12; ++p) {
     const std::vector<double>& t = job.targets[static_cast<std::size_t>(p)];
-    // The first row low, the others 30 kcal/mol higher: a jump only where a row starts.
+    // The first row low, the others 30 kcal/mol higher: a jump only where the second row
+    // starts, not between points 4 and 5, where the first row's end meets the second's.
     const double energy = p < 4 ? -1.5 : -1.5 + 30.0 / 627.509474;
     points.push_back(
         point(p + 1, {{"H", 0, 0, 0}, {"H", 0, 0, t[0]}, {"H", 0, 0, t[0] + t[1]}}, energy, job));
   }
   EXPECT_EQ(runner::check_xtb_points(job, points),
-            std::vector<std::string>{"points 1 to 5: the energy changes by 30.00 kcal/mol"});
-  // Point 5 failed: nothing compares with it, and the row after starts from nothing known.
-  points[4].failed = true;
+            std::vector<std::string>{"points 1 to 8: the energy changes by 30.00 kcal/mol"});
+  // Point 8 failed: nothing compares with it, and the row after starts from nothing known.
+  points[7].failed = true;
   EXPECT_TRUE(runner::check_xtb_points(job, points).empty());
 }
 

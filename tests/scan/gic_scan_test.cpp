@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>  // for std::abs
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -591,6 +592,43 @@ TEST(GenerateGIC, GridTiesEachFollowerToItsOwnAxis) {
       EXPECT_EQ(e.what(), refusal.message);
       EXPECT_EQ(e.argument(), refusal.argument);
     }
+  }
+}
+
+// Gaussian runs a grid as a snake: the first axis to its end, the second a step, the first
+// back. A Gaussian 09 scan of two dihedrals in 45 steps each: its 46th point ends the first
+// row, its 47th is the same first-axis value a step further along the second, its 92nd the
+// first axis's start again.
+TEST(GridPlace, FollowsGaussiansSnake) {
+  struct Case {
+    long long index;
+    int steps;
+    int step;
+    int gridStep;
+  };
+  const Case cases[] = {{0, 45, 0, 0},   {1, 45, 1, 0},  {45, 45, 45, 0}, {46, 45, 45, 1},
+                        {47, 45, 44, 1}, {91, 45, 0, 1}, {92, 45, 0, 2},  {2115, 45, 0, 45},
+                        {0, 1, 0, 0},    {2, 1, 1, 1},   {3, 1, 0, 1},    {4, 1, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const scan::GridPlace place = scan::grid_place(c.index, c.steps);
+    EXPECT_EQ(place.step, c.step);
+    EXPECT_EQ(place.grid_step, c.gridStep);
+    EXPECT_EQ(scan::grid_index(place, c.steps), c.index);
+  }
+  // Every point once, each next to the one before.
+  for (const int steps : {1, 2, 10}) {
+    SCOPED_TRACE(steps);
+    std::vector<int> seen(static_cast<std::size_t>((steps + 1) * 4), 0);
+    for (long long index = 0; index < (steps + 1) * 4; ++index) {
+      const scan::GridPlace place = scan::grid_place(index, steps);
+      ++seen[static_cast<std::size_t>(place.grid_step * (steps + 1) + place.step)];
+      if (index == 0) continue;
+      const scan::GridPlace before = scan::grid_place(index - 1, steps);
+      EXPECT_EQ(std::abs(place.step - before.step) + std::abs(place.grid_step - before.grid_step),
+                1);
+    }
+    EXPECT_EQ(seen, std::vector<int>(seen.size(), 1));
   }
 }
 

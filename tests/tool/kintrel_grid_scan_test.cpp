@@ -197,9 +197,10 @@ TEST(GridScan, TableShowsEachCoordinatesAxisAndStep) {
 }
 
 // (steps + 1) x (grid steps + 1) frames in the order Gaussian runs the points: the
-// coordinate on the block's first scanned line changes from one frame to the next, the one
-// on its second only from one row of frames to the next. Each frame shows every coordinate
-// at the value its comment line gives.
+// coordinate on the block's first scanned line changes from one frame to the next, forwards
+// and back by turns, the one on its second only from one row of frames to the next, so that
+// each frame lies next to the one before. Each frame shows every coordinate at the value its
+// comment line gives.
 TEST(GridScan, PreviewFramesComeInTheBlocksOrder) {
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -208,7 +209,8 @@ TEST(GridScan, PreviewFramesComeInTheBlocksOrder) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream text(readFile(dir.file("p.xyz")));
     for (int l = 0; l <= c.gridSteps; ++l) {
-      for (int k = 0; k <= c.steps; ++k) {
+      for (int n = 0; n <= c.steps; ++n) {
+        const int k = l % 2 == 0 ? n : c.steps - n;
         SCOPED_TRACE("step " + std::to_string(k) + ", grid step " + std::to_string(l));
         std::string comment;
         std::vector<Point> frame;
