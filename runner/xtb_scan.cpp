@@ -628,7 +628,12 @@ int xtb_jobs(const XtbScanOptions& options) {
 
 std::string find_xtb(const std::string& given) {
   const std::string name = given.empty() ? "xtb" : given;
-  if (const auto found = find_program(name, search_path())) return *found;
+  // xtb runs in a directory of its own, where a path relative to this one leads nowhere.
+  if (const auto found = find_program(name, search_path())) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(*found, error);
+    return error ? *found : whole.lexically_normal().string();
+  }
   if (given.empty()) {
     throw ProgramNotFound(
         "xtb not found: install it (Debian: apt-get install xtb) or give its path", "xtb");

@@ -307,6 +307,15 @@ TEST(FindXtb, SaysWhereItLooked) {
   fs::permissions(dir.file("xtb"), fs::perms::owner_all);
   EXPECT_EQ(runner::find_xtb(""), dir.file("xtb"));
   EXPECT_EQ(runner::find_xtb(dir.file("xtb")), dir.file("xtb"));
+  // A path relative to the working directory, given or on PATH, is made absolute: xtb runs
+  // in a directory of its own.
+  vorm_test::CwdGuard cwd;
+  cwd.change(dir.path());
+  EXPECT_EQ(runner::find_xtb("./xtb"), dir.file("xtb"));
+  path.set(".");
+  EXPECT_EQ(runner::find_xtb(""), dir.file("xtb"));
+  path.set("");
+  EXPECT_EQ(runner::find_xtb(""), dir.file("xtb"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -533,6 +542,16 @@ TEST_F(FakeXtb, ReportsProgressAsFramesAppear) {
   EXPECT_GE(seen.size(), 2u);
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
   EXPECT_LE(seen.back(), 3);
+}
+
+TEST_F(FakeXtb, RunsAnXtbGivenByARelativePath) {
+  const std::string program =
+      fake(h2Trajectory({0.74, 0.87, 1.0}, {-1.17, -1.16, -1.15}), kConverged + kConverged);
+  vorm_test::CwdGuard cwd;
+  cwd.change(scripts_.path());
+  const runner::XtbScan scan = run("./" + fs::path(program).filename().string());
+  EXPECT_EQ(scan.points.size(), 3u);
+  EXPECT_TRUE(left().empty());
 }
 
 TEST_F(FakeXtb, KeepsTheFilesWhereAsked) {
