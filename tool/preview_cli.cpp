@@ -8,17 +8,21 @@
 #include <vector>
 
 #include "g16/log/profile_points.hpp"
+#include "profile/grid.hpp"
+#include "profile/grid_svg.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
 #include "profile/ts_guess.hpp"
 #include "runner/run_error.hpp"
+#include "runner/xtb_profile.hpp"
 #include "runner/xtb_scan.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/gic_scan.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
+#include "tool/grid_lines.hpp"
 #include "tool/outputs.hpp"
 #include "tool/warning_lines.hpp"
 
@@ -38,11 +42,22 @@ struct Settings {
   ScanOptions request;
   ProfileFileOptions outputs;
   runner::XtbScanOptions xtb;
+  std::optional<int> from;
+  std::optional<int> to;
+  std::string path_flag;  ///< the first of --from and --to given, for the refusal without a grid
 
   void take(const GivenOption& given) {
     if (request.take(given)) return;
     if (outputs.take(given)) return;
     switch (given.option.id) {
+      case OptionId::kFrom:
+        from = integer_option(given.flag, given.value);
+        if (path_flag.empty()) path_flag = given.flag;
+        break;
+      case OptionId::kTo:
+        to = integer_option(given.flag, given.value);
+        if (path_flag.empty()) path_flag = given.flag;
+        break;
       case OptionId::kMethod:
         xtb.method = runner::parse_xtb_method(given.value);
         break;
@@ -135,6 +150,60 @@ class ProgressLine {
 int run_checked(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const Controls& controls);
 
+/// Refuses, before xtb runs, --from and --to without a grid, and ends that are no points of
+/// it: the library's words, from a stand-in of the grid whose every point has an energy.
+void check_path_ends(const Settings& settings, const runner::XtbJob& job) {
+  if (!settings.from && !settings.to) return;
+  if (!job.grid) {
+    fail(settings.path_flag +
+         " is for a scan of two coordinates at once (a grid): give its second axis with --grid");
+  }
+  runner::XtbScan standIn;
+  standIn.job = job;
+  for (int index = 0; index < job.points(); ++index) {
+    runner::XtbScanPoint point;
+    point.number = index + 1;
+    const scan::GridPlace place = scan::grid_place(index, job.steps);
+    point.step = place.step;
+    point.grid_step = place.grid_step;
+    point.frame.energy = -1.0;
+    point.values.assign(job.coordinates.size(), 0.0);
+    standIn.points.push_back(std::move(point));
+  }
+  (void)profile::grid_path(runner::xtb_profile(standIn), settings.from, settings.to);
+}
+
+/// A grid as kintrel-profile shows one: the shape line, the table, the lowest path and its
+/// saddle; --csv the table, --svg the map with the path, --xyz the path's points.
+int show_grid(const Settings& settings, const profile::Profile& shown,
+              const std::vector<vorm::Frame>& frames, std::ostream& out) {
+  const std::optional<profile::GridPath> path =
+      profile::grid_path(shown, settings.from, settings.to);
+  // A grid's XYZ file is its path.
+  profile::Profile written = shown;
+  if (!settings.outputs.xyz_path.empty()) {
+    if (!path) fail(no_path(shown, settings.from, settings.to) + "; no XYZ path written");
+    written.points.clear();
+    for (const std::size_t p : path->points) written.points.push_back(shown.points[p]);
+  }
+  OutputFiles files;
+  if (!settings.outputs.csv_path.empty())
+    files.prepare(settings.outputs.csv_path, profile::format_csv(shown));
+  if (!settings.outputs.svg_path.empty()) {
+    files.prepare(settings.outputs.svg_path,
+                  profile::build_grid_svg(shown, path ? &*path : nullptr));
+  }
+  if (!settings.outputs.xyz_path.empty()) {
+    files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, written));
+  }
+  out << grid_line(*shown.grid) << profile::format_table(shown)
+      << path_lines(shown, path, settings.from, settings.to);
+  out.flush();
+  if (!out) fail("Cannot write to standard output");
+  files.commit();
+  return 0;
+}
+
 }  // namespace
 
 const Page& preview_page() {
@@ -155,6 +224,11 @@ const Page& preview_page() {
       "xtb relaxes the structure at each of the steps + 1 points of the Gaussian scan, every\n"
       "coordinate held where the scan puts it; the table gives where each got to and the\n"
       "energies. They are semiempirical: trust the shape of the profile, not its numbers.\n"
+      "\n"
+      "With --grid, a grid of two axes as kintrel plans it: xtb runs the column (the second\n"
+      "axis, the first at its start), then a row of the first axis from each of its points,\n"
+      "--jobs of them at once; the table, the lowest path from --from to --to and its saddle,\n"
+      "and the --svg map are kintrel-profile's for a grid.\n"
       "\n",
       "Options:",
       {OptionId::kSteps,     OptionId::kPrimary,       OptionId::kGrid,
@@ -162,8 +236,9 @@ const Page& preview_page() {
        OptionId::kMethod,    OptionId::kCharge,        OptionId::kMultiplicity,
        OptionId::kSolvent,   OptionId::kForceConstant, OptionId::kThreads,
        OptionId::kJobs,      OptionId::kCsv,           OptionId::kSvg,
-       OptionId::kXyz,       OptionId::kKeep,          OptionId::kXtb,
-       OptionId::kTimeout,   OptionId::kHelp,          OptionId::kVersion},
+       OptionId::kXyz,       OptionId::kFrom,          OptionId::kTo,
+       OptionId::kKeep,      OptionId::kXtb,           OptionId::kTimeout,
+       OptionId::kHelp,      OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-preview sn2.xyz 1-6=1.5 1-2=3.3 --steps 15 --charge -1 --svg sn2.svg\n",
@@ -218,6 +293,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const scan::Structure structure =
       scan::read_structure(structurePath, settings.request.frame, settings.request.job);
   runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options, gridSpecs);
+  check_path_ends(settings, job);
   const std::size_t early = job.warnings.size();
   // Warnings come once every check has passed, so that a refused run says only why; those
   // about the file itself first. Those about the request are shown before xtb runs; the count
@@ -244,25 +320,12 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   warnings.finish();
 
   // The profile as kintrel-profile shows a finished scan.
-  profile::Profile shown;
-  shown.name = fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
-               (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
-  std::vector<vorm::Frame> frames;
-  for (const scan::ResolvedCoordinate& c : result.job.coordinates) {
-    shown.columns.push_back({c.var_name, c.spec});
-  }
-  for (std::size_t i = 0; i < result.points.size(); ++i) {
-    const runner::XtbScanPoint& point = result.points[i];
-    profile::Point row{};
-    row.number = point.number;
-    row.frame = i;
-    row.energy = point.frame.energy;
-    row.converged = point.converged;
-    row.values = point.values;
-    shown.points.push_back(std::move(row));
-    frames.push_back(point.frame);
-  }
-  shown.relative = profile::relative_energies(shown.points, profile::Reference::kFirst);
+  const std::string name =
+      fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
+      (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
+  const profile::Profile shown = runner::xtb_profile(result, name);
+  const std::vector<vorm::Frame> frames = runner::xtb_frames(result);
+  if (shown.grid) return show_grid(settings, shown, frames, out);
   // The highest point as Python's PreviewScan.highest names it.
   std::vector<vorm::g16::log::ProfilePoint> compared(shown.points.size());
   for (std::size_t i = 0; i < shown.points.size(); ++i) {

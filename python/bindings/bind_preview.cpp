@@ -13,6 +13,7 @@
 #include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "runner/run_error.hpp"
+#include "runner/xtb_profile.hpp"
 #include "runner/xtb_scan.hpp"
 #include "xyz/xyz_reader.hpp"
 
@@ -217,11 +218,36 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "highest",
           [](const runner::XtbScan& s) -> std::optional<std::size_t> {
+            if (s.job.grid) return std::nullopt;
             return profile::ts_guess_point(profile_points(s));
           },
           "The index (from 0) of the highest interior point, chosen as kintrel-profile chooses "
           "its TS guess: the converged point of highest energy above the converged points on "
-          "either side; None when no point is.")
+          "either side; None when no point is, and for a grid (whose saddle lowest_path "
+          "gives).")
+      .def_property_readonly(
+          "grid",
+          [](const runner::XtbScan& s) -> std::optional<ScanGrid> {
+            if (!s.job.grid) return std::nullopt;
+            return ScanGrid{runner::xtb_profile(s)};
+          },
+          "The grid of a preview of two axes (ScanGrid), as GaussianOutput.grid gives the "
+          "Gaussian scan's: its shape, the scanned coordinates' names (kintrel's variables) "
+          "and definitions, the values the preview steps them through, the energies and point "
+          "numbers at each place (a failed row's nan and their numbers); None for one axis.")
+      .def(
+          "lowest_path",
+          [](const runner::XtbScan& s, const Given<kind::OptionalInt>& from,
+             const Given<kind::OptionalInt>& to) {
+            const std::optional<int> fromPoint = to_optional_int(from.object, "from_point");
+            const std::optional<int> toPoint = to_optional_int(to.object, "to_point");
+            return profile_lowest_path(runner::xtb_profile(s), fromPoint, toPoint);
+          },
+          py::arg("from_point") = py::none(), py::arg("to_point") = py::none(),
+          "The lowest path across a grid from point from_point to point to_point, as "
+          "GaussianOutput.lowest_path finds it on the Gaussian scan: (points, saddle), point "
+          "numbers. Raises vorm.Error as that does (\"No grid: the scan does not step two "
+          "coordinates at once\" for one axis).")
       .def_property_readonly(
           "warnings", [](const runner::XtbScan& s) { return s.warnings; },
           "What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): "

@@ -4,13 +4,16 @@
 #include <climits>
 #include <cmath>  // for std::isfinite
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/detail/text.hpp"
 #include "core/detail/text_file.hpp"
 #include "g16/gjf/gjf_editor.hpp"
+#include "profile/grid.hpp"
 #include "xyz/xyz_reader.hpp"
 
 namespace vorm::python {
@@ -324,6 +327,28 @@ std::vector<std::string> grid_texts(const py::handle& grid) {
 }
 
 int primary_index(int primary) { return primary >= 1 ? primary - 1 : -1; }
+
+std::pair<std::vector<int>, int> profile_lowest_path(const profile::Profile& shown,
+                                                     std::optional<int> from_point,
+                                                     std::optional<int> to_point) {
+  // The library refuses a profile without a grid and ends that are no points of it.
+  const std::optional<profile::GridPath> path = profile::grid_path(shown, from_point, to_point);
+  std::pair<std::vector<int>, int> found;
+  if (!path) {
+    int first = 0;
+    int last = 0;
+    for (const profile::Point& point : shown.points) {
+      if (!point.cell) continue;
+      if (first == 0) first = point.number;
+      last = point.number;
+    }
+    throw Error("No path from point " + std::to_string(from_point.value_or(first)) + " to point " +
+                std::to_string(to_point.value_or(last)) + ": points without an energy part them");
+  }
+  for (const std::size_t p : path->points) found.first.push_back(shown.points[p].number);
+  found.second = shown.points[path->saddle].number;
+  return found;
+}
 
 GivenStructure given_structure(const py::handle& structure) {
   GivenStructure given;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "profile/profile.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/structure.hpp"
 
@@ -178,6 +179,20 @@ py::array_t<double> positions_array(std::size_t n, Row row) {
   array.attr("flags").attr("writeable") = false;
   return array;
 }
+
+/// The grid of a scan of two coordinates at once, as kintrel-profile reads it (of an output) or
+/// kintrel-preview runs it (with xtb): the profile's points, each at its place.
+struct ScanGrid {
+  profile::Profile profile;
+};
+
+/// The lowest path across the profile's grid between two point numbers (by default the first
+/// and the last), as (the point numbers along it, the number of its saddle). Raises the
+/// library's refusals (no grid, ends that are no points of it) and vorm.Error "No path from
+/// point 1 to point 3: points without an energy part them".
+std::pair<std::vector<int>, int> profile_lowest_path(const profile::Profile& profile,
+                                                     std::optional<int> from_point,
+                                                     std::optional<int> to_point);
 
 /// An array of shape (rows, columns) of `T` filled by `value(row, column)`, read-only.
 template <class T, class Value>

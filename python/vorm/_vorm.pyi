@@ -378,7 +378,14 @@ class PreviewScan:
         """The relaxed geometry of each point in Angstrom, shape (points, atoms, 3)."""
     @property
     def highest(self) -> int | None:
-        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is."""
+        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is, and for a grid (whose saddle lowest_path gives)."""
+    @property
+    def grid(self) -> ScanGrid | None:
+        """The grid of a preview of two axes (ScanGrid), as GaussianOutput.grid gives the Gaussian scan's: its shape, the scanned coordinates' names (kintrel's variables) and definitions, the values the preview steps them through, the energies and point numbers at each place (a failed row's nan and their numbers); None for one axis."""
+    def lowest_path(
+        self, from_point: int | None = None, to_point: int | None = None
+    ) -> tuple[list[int], int]:
+        """The lowest path across a grid from point from_point to point to_point, as GaussianOutput.lowest_path finds it on the Gaussian scan: (points, saddle), point numbers. Raises vorm.Error as that does ("No grid: the scan does not step two coordinates at once" for one axis)."""
     @property
     def warnings(self) -> list[str]:
         """What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): the scan's warnings, then a coordinate off its target, a bond that forms or breaks outside the scanned coordinates, atoms too close, an energy jump."""

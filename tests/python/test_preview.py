@@ -145,6 +145,11 @@ def test_xtb_runs_without_the_gil(tmp_path, monkeypatch):
         counter.join()
     assert list(preview.energies) == [-1.10, -1.11, -1.12]
     assert preview.warnings == ["xtb's output does not tell which points converged"]
+    # One axis has no grid, and no path across one.
+    assert preview.grid is None
+    with pytest.raises(vorm.Error) as raised:
+        preview.lowest_path()
+    assert str(raised.value) == "No grid: the scan does not step two coordinates at once"
     # The other thread ran all the while xtb did.
     assert counted[0] > 10000
 
@@ -193,6 +198,36 @@ def test_a_grid_runs_row_by_row():
     assert preview.targets[:, 1] == pytest.approx([1.8] * 4 + [2.1] * 4 + [2.4] * 4)
     assert np.abs(preview.values - preview.targets).max() < 0.03
     assert vorm.preview_scan(EXAMPLES / "sn2_reactant.gjf", "2-1=2.8", steps=2).grid_steps is None
+
+
+@needs_xtb
+def test_a_grids_map_and_path_are_kintrel_previews(kintrel_preview):
+    args = [FIXTURES / "runner" / "fluoride_methyl_chloride.xyz", "1-6=1.5", "--steps", "3",
+            "--grid", "1-2=2.4", "--grid-steps", "2"]
+    preview = vorm.preview_scan(args[0], "1-6=1.5", steps=3, grid="1-2=2.4", grid_steps=2)
+    done = subprocess.run([kintrel_preview, *args], capture_output=True, text=True, check=True)
+    lines = done.stdout.splitlines()
+    # The same grid as GaussianOutput.grid gives of a Gaussian scan.
+    grid = preview.grid
+    assert isinstance(grid, vorm.ScanGrid)
+    assert repr(grid) == "ScanGrid(RC1F6 (4 values) x RC1Cl2 (3 values))"
+    assert lines[0] == "grid: RC1F6 (4 values) x RC1Cl2 (3 values)"
+    assert grid.shape == (4, 3)
+    assert grid.names == ["RC1F6", "RC1Cl2"]
+    assert grid.definitions == ["R(1,6)", "R(1,2)"]
+    assert grid.values[0] == pytest.approx([3.0, 2.5, 2.0, 1.5])
+    assert grid.values[1] == pytest.approx([1.8, 2.1, 2.4])
+    assert grid.wraps == (False, False)
+    # Gaussian's order: the second row runs back.
+    assert grid.points.tolist() == [[1, 8, 9], [2, 7, 10], [3, 6, 11], [4, 5, 12]]
+    for number, energy in zip(grid.points.ravel(), grid.energies.ravel()):
+        assert energy == preview.energies[number - 1]
+    # The lowest path and its saddle as kintrel-preview prints them.
+    points, saddle = preview.lowest_path()
+    assert lines[-2].startswith("path: " + " -> ".join(map(str, points)) + " (")
+    assert lines[-1].startswith(f"saddle: point {saddle} (")
+    assert preview.lowest_path(4, 9)[0][::len(preview.lowest_path(4, 9)[0]) - 1] == [4, 9]
+    assert preview.highest is None
 
 
 def test_ctrl_c_during_a_grid_ends_every_xtb(tmp_path, monkeypatch):

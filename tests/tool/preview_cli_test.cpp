@@ -196,6 +196,16 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
        "axis"},
       {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.5", "--xtb", xtb},
        "Grid primary bond (atoms 2-3) already at target length 1.5"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--from", "122", "--xtb", xtb},
+       "--from 122 is no point of the grid (its points are numbered 1 to 121)"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--grid-steps", "2", "--to", "0", "--xtb",
+        xtb},
+       "--to 0 is no point of the grid (its points are numbered 1 to 33)"},
+      {{"chain.xyz", "1-2=1.0", "--to", "3", "--from", "1", "--xtb", xtb},
+       "--to is for a scan of two coordinates at once (a grid): give its second axis with "
+       "--grid"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--from", "x"},
+       "Invalid value for --from: 'x' (expected an integer)"},
       {{"h2.xyz", "1-2=1.0", "--multiplicity", "0"}, "--multiplicity must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--solvent", "-x"},
        "Invalid value for --solvent: '-x' (expected a solvent name such as water)"},
@@ -473,6 +483,100 @@ TEST_F(Preview, ShowsAGridsProgressByColumnRowsAndPoints) {
       << shown;
 }
 
+// A grid as kintrel-profile shows one: the shape line, the table with each point's place in
+// Gaussian's order, the lowest path and its saddle, the CSV, the map and the path as XYZ.
+TEST_F(Preview, ShowsAGridAsKintrelProfileDoes) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  const std::string xtb = chainFake(work_, "chain_xtb", "");
+  const std::vector<std::string> grid = {"chain.xyz", "1-2=1.0",      "--steps", "3",     "--grid",
+                                         "2-3=1.8",   "--grid-steps", "2",       "--xtb", xtb};
+  const auto with = [&grid](std::vector<std::string> more) {
+    more.insert(more.begin(), grid.begin(), grid.end());
+    return more;
+  };
+  const auto result = run(with({"--csv", "grid.csv", "--svg", "grid.svg", "--xyz", "path.xyz"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // The stand-in's energy is -1.5 + 0.1 (H1-H2 - 0.74)^2 + 0.2 (H2-H3 - 1.5)^2 Hartree.
+  const std::string table =
+      "grid: RH1H2 (4 values) x RH2H3 (3 values)\n"
+      "point  i  j  RH1H2  RH2H3  energy_hartree  relative_kcal_mol  converged\n"
+      "    1  1  1  0.740  1.500     -1.50000000               0.00  yes\n"
+      "    2  2  1  0.827  1.500     -1.49924889               0.47  yes\n"
+      "    3  3  1  0.913  1.500     -1.49699556               1.89  yes\n"
+      "    4  4  1  1.000  1.500     -1.49324000               4.24  yes\n"
+      "    5  4  2  1.000  1.650     -1.48874000               7.07  yes\n"
+      "    6  3  2  0.913  1.650     -1.49249556               4.71  yes\n"
+      "    7  2  2  0.827  1.650     -1.49474889               3.30  yes\n"
+      "    8  1  2  0.740  1.650     -1.49550000               2.82  yes\n"
+      "    9  1  3  0.740  1.800     -1.48200000              11.30  yes\n"
+      "   10  2  3  0.827  1.800     -1.48124889              11.77  yes\n"
+      "   11  3  3  0.913  1.800     -1.47899556              13.18  yes\n"
+      "   12  4  3  1.000  1.800     -1.47524000              15.54  yes\n";
+  EXPECT_EQ(result.out, table +
+                            "path: 1 -> 2 -> 6 -> 12 (3 moves)\n"
+                            "saddle: point 12 (4, 3), -1.47524000 Eh, 15.54 kcal/mol above "
+                            "point 1\n");
+  const std::string csv = readFile(work_.file("grid.csv"));
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "point,i,j,RH1H2,RH2H3,energy_hartree,relative_kcal_mol,converged");
+  EXPECT_EQ(count(csv, "\n"), 13u);
+  const std::string svg = readFile(work_.file("grid.svg"));
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_GE(count(svg, "saddle (point 12)"), 1u);
+  const auto path = vorm::xyz::parseFile(work_.file("path.xyz"), {});
+  ASSERT_TRUE(path.is_valid());
+  ASSERT_EQ(path.frames.size(), 4u);
+  EXPECT_NEAR(path.frames[2].geometry.getAtoms()[2].z, 0.913333 + 1.65, 1e-5);  // point 6
+
+  const auto between = run(with({"--from", "4", "--to", "9"}));
+  ASSERT_EQ(between.status, 0) << between.err;
+  EXPECT_EQ(between.out, table +
+                             "path: 4 -> 3 -> 7 -> 9 (3 moves)\n"
+                             "saddle: point 9 (1, 3), -1.48200000 Eh, 7.05 kcal/mol above "
+                             "point 4\n");
+  EXPECT_TRUE(left().empty());
+}
+
+// A row that fails is shown without values or energies; a path that would cross it is none,
+// and the XYZ path that needs it is refused, leaving nothing behind.
+TEST_F(Preview, ShowsAFailedRowAndNoPathAcrossIt) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  const std::string xtb = chainFake(
+      work_, "failing_xtb", "if row and abs(held[(2, 3)] - 1.65) < 1e-9: fail('row trouble')\n");
+  const std::vector<std::string> grid = {"chain.xyz", "1-2=1.0",      "--steps", "3",     "--grid",
+                                         "2-3=1.8",   "--grid-steps", "2",       "--xtb", xtb};
+  const auto result = run(grid);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("    5  4  2      -      -               -                  -  no\n"
+                            "    6  3  2      -      -               -                  -  no\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\npath: none from point 1 to point 12 (points without an energy "
+                            "part them)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err.rfind("kintrel-preview: warning: row 2 of 3 (RH2H3=1.65) failed; its 4 "
+                             "points are marked failed: xtb failed: row trouble; see ",
+                             0),
+            0u)
+      << result.err;
+  for (const std::string& log : left()) fs::remove(temp_.file(log));
+
+  std::vector<std::string> withPath = grid;
+  withPath.insert(withPath.end(), {"--xyz", "path.xyz", "--csv", "grid.csv"});
+  const auto refused = run(withPath);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  const std::string last =
+      "kintrel-preview: No path from point 1 to point 12: points without an "
+      "energy part them; no XYZ path written\n";
+  ASSERT_GE(refused.err.size(), last.size());
+  EXPECT_EQ(refused.err.substr(refused.err.size() - last.size()), last);
+  EXPECT_FALSE(fs::exists(work_.file("path.xyz")));
+  EXPECT_FALSE(fs::exists(work_.file("grid.csv")));
+}
+
 TEST_F(Preview, EndsEveryXtbOfAGridOnCtrlC) {
   writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
   fs::create_directory(work_.path() / "pids");
@@ -507,6 +611,24 @@ TEST_F(Preview, EndsEveryXtbOfAGridOnCtrlC) {
 
 // ---------------------------------------------------------------------------------------
 // With the real xtb.
+
+// The grid of F- + CH3Cl: C-F from 3.0 to 1.5 by C-Cl from 1.8 to 2.4, as the map shows it.
+TEST_F(Preview, RunsAGridWithXtb) {
+  if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
+  const auto result =
+      run({sourcePath("tests/fixtures/runner/fluoride_methyl_chloride.xyz"), "1-6=1.5", "--steps",
+           "3", "--grid", "1-2=2.4", "--grid-steps", "2", "--jobs", "2", "--svg", "map.svg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "grid: RC1F6 (4 values) x RC1Cl2 (3 values)");
+  EXPECT_EQ(count(result.out, "  yes\n"), 12u);
+  EXPECT_EQ(result.out.find(" no\n"), std::string::npos);
+  EXPECT_NE(result.out.find("\npath: 1 -> "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(" -> 12 ("), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\nsaddle: point "), std::string::npos) << result.out;
+  EXPECT_GE(count(readFile(work_.file("map.svg")), "saddle (point "), 1u);
+  EXPECT_TRUE(left().empty());
+}
 
 TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
   if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
