@@ -128,9 +128,10 @@ VORM_EXPORT int xtb_jobs(const XtbScanOptions& options);
 VORM_EXPORT void check_xtb_options(const XtbScanOptions& options);
 
 /// The xtb program to run: `given` as a path when it holds a "/", else looked up on PATH
-/// ("xtb" when empty); made absolute, since xtb runs in a directory of its own. Throws ProgramNotFound "xtb not found: install it (Debian: apt-get
-/// install xtb) or give its path" when `given` is empty, else scan::RequestError "xtb 'GIVEN'
-/// is not an executable program" with the argument "xtb".
+/// ("xtb" when empty); made absolute, since xtb runs in a directory of its own. Throws
+/// ProgramNotFound "xtb not found: install it (Debian: apt-get install xtb) or give its path" when
+/// `given` is empty, else scan::RequestError "xtb 'GIVEN' is not an executable program" with the
+/// argument "xtb".
 VORM_EXPORT std::string find_xtb(const std::string& given);
 
 /// The charge and multiplicity xtb is to run: the options', else the structure's, else 0 and
