@@ -298,6 +298,21 @@ bool ScanOptions::take(const GivenOption& given) {
   }
 }
 
+bool PathOptions::take(const GivenOption& given) {
+  switch (given.option.id) {
+    case OptionId::kFrom:
+      from = integer_option(given.flag, given.value);
+      break;
+    case OptionId::kTo:
+      to = integer_option(given.flag, given.value);
+      break;
+    default:
+      return false;
+  }
+  if (flag.empty()) flag = given.flag;
+  return true;
+}
+
 void ScanOptions::check_grid() const {
   if (grid_steps && grid.empty()) fail("--grid-steps is given without --grid");
 }

@@ -156,6 +156,16 @@ struct ProfileFileOptions {
   bool take(const GivenOption& given);
 };
 
+/// The ends of a grid's lowest path that kintrel-profile and kintrel-preview take.
+struct PathOptions {
+  std::optional<int> from;
+  std::optional<int> to;
+  std::string flag;  ///< the first of --from and --to given, for the refusal without a grid
+
+  /// Takes the option when it is one of these (--from, --to); false for any other.
+  bool take(const GivenOption& given);
+};
+
 /// The value of a decimal option: a number as people write one (digits with at most one
 /// point, an optional sign and exponent), the whole text, finite. Throws "Invalid value for
 /// FLAG: 'VALUE' (expected a number)" or "... (out of range)".

@@ -42,22 +42,13 @@ struct Settings {
   ScanOptions request;
   ProfileFileOptions outputs;
   runner::XtbScanOptions xtb;
-  std::optional<int> from;
-  std::optional<int> to;
-  std::string path_flag;  ///< the first of --from and --to given, for the refusal without a grid
+  PathOptions path;
 
   void take(const GivenOption& given) {
     if (request.take(given)) return;
     if (outputs.take(given)) return;
+    if (path.take(given)) return;
     switch (given.option.id) {
-      case OptionId::kFrom:
-        from = integer_option(given.flag, given.value);
-        if (path_flag.empty()) path_flag = given.flag;
-        break;
-      case OptionId::kTo:
-        to = integer_option(given.flag, given.value);
-        if (path_flag.empty()) path_flag = given.flag;
-        break;
       case OptionId::kMethod:
         xtb.method = runner::parse_xtb_method(given.value);
         break;
@@ -153,9 +144,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
 /// Refuses, before xtb runs, --from and --to without a grid, and ends that are no points of
 /// it: the library's words, from a stand-in of the grid whose every point has an energy.
 void check_path_ends(const Settings& settings, const runner::XtbJob& job) {
-  if (!settings.from && !settings.to) return;
+  if (!settings.path.from && !settings.path.to) return;
   if (!job.grid) {
-    fail(settings.path_flag +
+    fail(settings.path.flag +
          " is for a scan of two coordinates at once (a grid): give its second axis with --grid");
   }
   runner::XtbScan standIn;
@@ -170,19 +161,20 @@ void check_path_ends(const Settings& settings, const runner::XtbJob& job) {
     point.values.assign(job.coordinates.size(), 0.0);
     standIn.points.push_back(std::move(point));
   }
-  (void)profile::grid_path(runner::xtb_profile(standIn), settings.from, settings.to);
+  (void)profile::grid_path(runner::xtb_profile(standIn), settings.path.from, settings.path.to);
 }
 
 /// A grid as kintrel-profile shows one: the shape line, the table, the lowest path and its
 /// saddle; --csv the table, --svg the map with the path, --xyz the path's points.
 int show_grid(const Settings& settings, const profile::Profile& shown,
               const std::vector<vorm::Frame>& frames, std::ostream& out) {
-  const std::optional<profile::GridPath> path =
-      profile::grid_path(shown, settings.from, settings.to);
+  const std::optional<int> from = settings.path.from;
+  const std::optional<int> to = settings.path.to;
+  const std::optional<profile::GridPath> path = profile::grid_path(shown, from, to);
   // A grid's XYZ file is its path.
   profile::Profile written = shown;
   if (!settings.outputs.xyz_path.empty()) {
-    if (!path) fail(no_path(shown, settings.from, settings.to) + "; no XYZ path written");
+    if (!path) fail(no_path(shown, from, to) + "; no XYZ path written");
     written.points.clear();
     for (const std::size_t p : path->points) written.points.push_back(shown.points[p]);
   }
@@ -197,7 +189,7 @@ int show_grid(const Settings& settings, const profile::Profile& shown,
     files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, written));
   }
   out << grid_line(*shown.grid) << profile::format_table(shown)
-      << path_lines(shown, path, settings.from, settings.to);
+      << path_lines(shown, path, from, to);
   out.flush();
   if (!out) fail("Cannot write to standard output");
   files.commit();

@@ -57,12 +57,11 @@ struct Settings {
   std::string template_path;
   Reference reference = Reference::kFirst;
   std::optional<int> job;
-  std::optional<int> from;
-  std::optional<int> to;
-  std::string path_flag;  ///< the first of --from and --to given, for the refusal without a grid
+  PathOptions path;
 
   void take(const GivenOption& given) {
     if (outputs.take(given)) return;
+    if (path.take(given)) return;
     switch (given.option.id) {
       case OptionId::kTsGuess:
         ts_path = given.value;
@@ -75,14 +74,6 @@ struct Settings {
         break;
       case OptionId::kJob:
         job = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kFrom:
-        from = integer_option(given.flag, given.value);
-        if (path_flag.empty()) path_flag = given.flag;
-        break;
-      case OptionId::kTo:
-        to = integer_option(given.flag, given.value);
-        if (path_flag.empty()) path_flag = given.flag;
         break;
       default:
         break;  // not on kintrel-profile's page
@@ -209,8 +200,8 @@ int run_trajectory(const Settings& settings, const std::string& path,
                    std::ostream& out, std::ostream& err) {
   const std::vector<vorm::xyz::XyzFrame>& frames = trajectory.frames;
   if (settings.job) fail("--job is for Gaussian outputs; " + path + " is an XYZ trajectory");
-  if (!settings.path_flag.empty()) {
-    fail(settings.path_flag + " is for a scan of two coordinates at once (a grid); " + path +
+  if (!settings.path.flag.empty()) {
+    fail(settings.path.flag + " is for a scan of two coordinates at once (a grid); " + path +
          " is an XYZ trajectory");
   }
   if (!settings.ts_path.empty()) {
@@ -299,14 +290,14 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
   std::vector<std::string> gridWarnings;
   profile.grid = output_grid(logJob, profile.points, gridWarnings);
-  if (!profile.grid && !settings.path_flag.empty()) {
-    fail(settings.path_flag + " is for a scan of two coordinates at once (a grid); job " +
+  if (!profile.grid && !settings.path.flag.empty()) {
+    fail(settings.path.flag + " is for a scan of two coordinates at once (a grid); job " +
          std::to_string(jobIndex + 1) + " of " + path + " is none");
   }
   measure(logJob, profile.columns, profile.points);
   profile.relative = relative_energies(profile.points, settings.reference);
   std::optional<GridPath> gridPath;
-  if (profile.grid) gridPath = grid_path(profile, settings.from, settings.to);
+  if (profile.grid) gridPath = grid_path(profile, settings.path.from, settings.path.to);
   const std::optional<std::size_t> tsPoint =
       profile.grid ? (gridPath ? std::optional<std::size_t>(gridPath->saddle) : std::nullopt)
                    : ts_guess(profile.points);
@@ -321,7 +312,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
            " trajectory, not optimised geometries; no TS guess written");
     }
     if (profile.grid && !gridPath) {
-      fail(no_path(profile, settings.from, settings.to) + "; no TS guess written");
+      fail(no_path(profile, settings.path.from, settings.path.to) + "; no TS guess written");
     }
     if (!tsPoint) fail("No interior energy maximum along the scan; no TS guess written");
     const Point& point = profile.points[*tsPoint];
@@ -339,7 +330,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // A grid's XYZ file is its path; a profile's, its points.
   Profile written = profile;
   if (!settings.outputs.xyz_path.empty() && profile.grid) {
-    if (!gridPath) fail(no_path(profile, settings.from, settings.to) + "; no XYZ path written");
+    if (!gridPath)
+      fail(no_path(profile, settings.path.from, settings.path.to) + "; no XYZ path written");
     written.points.clear();
     for (const std::size_t p : gridPath->points) written.points.push_back(profile.points[p]);
   }
@@ -375,7 +367,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   kintrel::print_warnings("kintrel-profile", warnings, err);
   if (profile.grid) out << grid_line(*profile.grid);
   out << format_table(profile);
-  if (profile.grid) out << path_lines(profile, gridPath, settings.from, settings.to);
+  if (profile.grid) out << path_lines(profile, gridPath, settings.path.from, settings.path.to);
   out.flush();
   if (!out) fail("Cannot write to standard output");
   files.commit();
