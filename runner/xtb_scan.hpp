@@ -11,6 +11,12 @@
 // multiplicity that do not fit, so everything written for it is checked before it runs, and
 // its output is checked after: an error block is a failure whatever its exit status, the
 // trajectory must have one frame per point, and each point is checked against its targets.
+//
+// A grid (a scan of two axes) is run as xtb can run it, one concerted scan at a time: first
+// the column, the second axis's scan with the first axis held at its start; then one row per
+// point of the column, the first axis's scan with the second axis held there, each starting
+// from that column point's relaxed geometry as soon as the column has written it. Rows need
+// nothing of each other, so several run at once, each xtb in a directory of its own.
 #ifndef VORM_RUNNER_XTB_SCAN_HPP
 #define VORM_RUNNER_XTB_SCAN_HPP
 
@@ -69,17 +75,27 @@ constexpr const char* kInputFile = "scan.inp";
 constexpr const char* kLogFile = "xtb.log";
 constexpr const char* kTrajectoryFile = "xtbscan.log";
 
-/// How far a run has come: points finished out of all, seconds since xtb started.
+/// How far a run has come: points finished out of all, seconds since xtb started. A grid's
+/// points are those of its rows; while its column runs, column_done counts the column's.
 struct XtbProgress {
   int done = 0;
   int points = 0;
   double seconds = 0.0;
+  int rows_done = 0;      ///< a grid's rows finished (failed or not); 0 for one axis
+  int rows = 0;           ///< a grid's rows; 0 for one axis
+  int column_done = 0;    ///< the points of a grid's column finished
+  int column_points = 0;  ///< the points of a grid's column; 0 for one axis
 };
 
 /// What to run and how.
 struct XtbScanOptions {
   int steps = 10;   ///< the scan's steps: steps + 1 points
   int primary = 0;  ///< 0-based position of the primary coordinate (kintrel's --primary - 1)
+  /// The steps of a grid's second axis (default: `steps`); only with grid specifications.
+  std::optional<int> grid_steps;
+  /// How many xtb runs go at once for a grid's rows; default: the processors divided by
+  /// `threads`, at least 1.
+  std::optional<int> jobs;
   XtbMethod method = XtbMethod::kGfn2;
   std::optional<int> charge;        ///< default: the structure's, else 0
   std::optional<int> multiplicity;  ///< default: the structure's, else 1
@@ -91,25 +107,31 @@ struct XtbScanOptions {
   std::string keep_directory;
   /// The xtb program: a path, or a name looked up on PATH; empty: "xtb" on PATH.
   std::string xtb;
-  double timeout_seconds = 0.0;  ///< above 0: xtb is ended when it runs longer
-  /// Called about ten times a second while xtb runs.
+  double timeout_seconds = 0.0;  ///< above 0: each xtb is ended when it runs longer
+  /// Called about ten times a second while xtb runs, always on the thread that called
+  /// run_xtb_scan.
   std::function<void(const XtbProgress&)> progress;
-  /// Called as often, and at once when a signal arrives; returning true ends xtb, removes
-  /// the working directory and throws Interrupted.
+  /// Called as often, and at once when a signal arrives, on that thread too; returning true
+  /// ends every xtb, removes every working directory and throws Interrupted.
   std::function<bool()> interrupted;
 };
+
+/// The xtb runs a grid's rows get at once: `options.jobs`, else the processors divided by
+/// `options.threads`, at least 1.
+VORM_EXPORT int xtb_jobs(const XtbScanOptions& options);
 
 /// Checks the options that need no structure. Throws scan::RequestError naming the argument:
 /// "threads must be > 0", "force_constant must be > 0" (and finite), "multiplicity must be
 /// > 0", "Invalid value for solvent: 'TEXT' (expected a solvent name such as water)" for a
 /// name xtb would misread (empty but for blanks, starting with "-", holding a blank or a
-/// control character), "timeout_seconds must be >= 0".
+/// control character), "timeout_seconds must be >= 0", "jobs must be > 0".
 VORM_EXPORT void check_xtb_options(const XtbScanOptions& options);
 
 /// The xtb program to run: `given` as a path when it holds a "/", else looked up on PATH
-/// ("xtb" when empty). Throws ProgramNotFound "xtb not found: install it (Debian: apt-get
-/// install xtb) or give its path" when `given` is empty, else scan::RequestError "xtb 'GIVEN'
-/// is not an executable program" with the argument "xtb".
+/// ("xtb" when empty); made absolute, since xtb runs in a directory of its own. Throws
+/// ProgramNotFound "xtb not found: install it (Debian: apt-get install xtb) or give its path" when
+/// `given` is empty, else scan::RequestError "xtb 'GIVEN' is not an executable program" with the
+/// argument "xtb".
 VORM_EXPORT std::string find_xtb(const std::string& given);
 
 /// The charge and multiplicity xtb is to run: the options', else the structure's, else 0 and
@@ -136,20 +158,32 @@ VORM_EXPORT void check_xtb_structure_file(const std::string& path);
 /// A scan ready for xtb: everything it will read, checked.
 struct XtbJob {
   std::vector<g16::log::Atom> atoms;                  ///< elements normalised
-  std::vector<scan::ResolvedCoordinate> coordinates;  ///< in the order given
+  std::vector<scan::ResolvedCoordinate> coordinates;  ///< in the order given, a grid's second
+                                                      ///< axis's after the first's
   int steps = 10;
   int primary = 0;
+  std::optional<scan::GridAxis> grid;  ///< a grid's second axis
   ChargeMultiplicity state;
   XtbMethod method = XtbMethod::kGfn2;
-  /// Each coordinate's value at every point (steps + 1 rows; scan::preview_values): a
-  /// dihedral's counted along its short way, so beyond 180 degrees where it crosses.
+  /// Each coordinate's value at every point (scan::preview_values, of a grid
+  /// scan::grid_preview_values, in the order Gaussian runs them): a dihedral's counted along
+  /// its short way, so beyond 180 degrees where it crosses.
   std::vector<std::vector<double>> targets;
-  std::string structure_text;          ///< the XYZ file xtb reads (kStructureFile)
-  std::string input;                   ///< xtb's input file (kInputFile)
+  std::string structure_text;  ///< the XYZ file xtb reads (kStructureFile)
+  /// xtb's input file (kInputFile); a grid's column's: the second axis scanned, the first
+  /// held at its start.
+  std::string input;
+  /// A grid's rows' input files, one per point of the second axis: the first axis scanned,
+  /// the second held at its value there.
+  std::vector<std::string> row_inputs;
   std::vector<std::string> arguments;  ///< xtb's command line after its name
   std::vector<std::string> warnings;   ///< the scan's (scan::scan_warnings), then the run's
 
-  int points() const { return steps + 1; }
+  /// The points of the first axis (steps + 1).
+  int row_points() const { return steps + 1; }
+  /// A grid's rows (its second axis's steps + 1); 1 for one axis.
+  int rows() const { return grid ? grid->steps + 1 : 1; }
+  int points() const { return row_points() * rows(); }
 };
 
 /// Plans the scan as kintrel does (scan::make_gic_scan: the same checks, messages and
@@ -159,10 +193,13 @@ struct XtbJob {
 /// which the preview cannot take", "the structure has N atoms; GFN2 and GFN1 take at most
 /// 2000: use method gfnff" (argument "method"), and for a charge and multiplicity that do
 /// not fit (xtb_charge_multiplicity). Warns that ONIOM layers are ignored (the whole system
-/// runs at the method's level) and when charge and multiplicity were assumed.
+/// runs at the method's level) and when charge and multiplicity were assumed. With `grid`
+/// specifications, a grid as scan::make_gic_scan plans it (options.grid_steps its second
+/// axis's steps).
 VORM_EXPORT XtbJob prepare_xtb_scan(const scan::Structure& structure,
                                     const std::vector<scan::ScanSpec>& specs,
-                                    const XtbScanOptions& options);
+                                    const XtbScanOptions& options,
+                                    const std::vector<scan::ScanSpec>& grid = {});
 
 /// xtb's input file: "$chrg Q", "$spin N" (unpaired electrons), "$constrain" with the force
 /// constant and one "distance: a, b, auto", "angle: a, b, c, auto" or "dihedral: a, b, c, d,
@@ -174,7 +211,11 @@ VORM_EXPORT std::string xtb_input(const std::vector<scan::ResolvedCoordinate>& c
 
 /// One point of the path.
 struct XtbScanPoint {
-  int number = 0;  ///< from 1
+  int number = 0;     ///< from 1, in the order Gaussian runs the points
+  int step = 0;       ///< its point along the first axis, from 0
+  int grid_step = 0;  ///< along a grid's second axis, from 0
+  /// xtb failed on the point's row of a grid: no geometry, energy and values (not numbers).
+  bool failed = false;
   /// The relaxed geometry (Angstrom), its energy (Hartree, xtb's own without the constraints'
   /// bias) and the charge and multiplicity it was run with.
   Frame frame;
@@ -186,14 +227,17 @@ struct XtbScanPoint {
 /// A finished preview.
 struct XtbScan {
   XtbJob job;
-  /// One per point of the scan, in order, but for a point whose frame of the trajectory does
+  /// A grid's row by row, as Gaussian runs them, each in its place (failed where xtb gave
+  /// nothing for it); one axis's in order, but for a point whose frame of the trajectory does
   /// not read (a warning names it).
   std::vector<XtbScanPoint> points;
   /// The job's warnings, the frames of the trajectory that do not read ("line 9 of
-  /// xtbscan.log: frame 2 has no energy; point 2 is left out"), a failure xtb recovered from,
-  /// then check_xtb_points'.
+  /// xtbscan.log: frame 2 has no energy; point 2 is left out", or in a grid "row 2 of 3
+  /// (RH3N4=2.5): line 9 of xtbscan.log: frame 2 has no energy; point 13 is marked failed"), a
+  /// failure xtb recovered from, a grid's rows that failed, then
+  /// check_xtb_points'.
   std::vector<std::string> warnings;
-  double seconds = 0.0;  ///< xtb's wall time
+  double seconds = 0.0;  ///< xtb's wall time, of a grid's runs altogether
 };
 
 /// Runs xtb on the job. Throws ProgramNotFound or scan::RequestError (find_xtb), vorm::FileError
@@ -206,18 +250,28 @@ struct XtbScan {
 /// "frame 1 WHY" when no frame reads: "has no energy", "has 1 atoms, the structure 2", "has
 /// He for atom 2 (H)", "has its atom line 2 cut", "is cut short"), "xtb wrote K of N scan
 /// points". A frame that does not read among others costs its point only.
+///
+/// A grid's column that fails throws its message after "the grid's column failed: "; a row
+/// that fails leaves the others, its points marked failed and a warning ("row 3 of 5
+/// (RH3N4=2.5) failed; its 11 points are marked failed: MESSAGE"), and when every row fails
+/// the first one's message is thrown after "every row of the grid failed; row 1: ". A frame
+/// of the column that does not read fails its row ("the grid's column: line 9 of
+/// xtbscan.log: frame 2 has no energy, where the row starts").
+/// `keep_directory` gets each run's files in a folder of its own: "column", "row1", ...
 VORM_EXPORT XtbScan run_xtb_scan(XtbJob job, const XtbScanOptions& options);
 
 /// prepare_xtb_scan, then run_xtb_scan.
 VORM_EXPORT XtbScan xtb_scan(const scan::Structure& structure,
                              const std::vector<scan::ScanSpec>& specs,
-                             const XtbScanOptions& options);
+                             const XtbScanOptions& options,
+                             const std::vector<scan::ScanSpec>& grid = {});
 
 /// What looks wrong along the path, one sentence each, by point: a coordinate more than
 /// kLengthTolerance or kAngleTolerance from its target; a bond (kBondFactor times the
 /// covalent radii) that forms or breaks between neighbouring points between atoms no scanned
 /// bond joins; two atoms closer than kClosestApproach; an energy change between neighbouring
-/// points above kEnergyJump.
+/// points above kEnergyJump. A grid's neighbours are those xtb went between: along each row,
+/// and from each row's first point to the next row's. Failed points are left out.
 VORM_EXPORT std::vector<std::string> check_xtb_points(const XtbJob& job,
                                                       const std::vector<XtbScanPoint>& points);
 

@@ -8,6 +8,7 @@
 
 #include "core/detail/number_text.hpp"
 #include "runner/xtb_scan.hpp"
+#include "scan/gic_scan.hpp"
 
 namespace vorm::runner {
 
@@ -119,11 +120,34 @@ std::vector<std::string> check_xtb_points(const XtbJob& job,
     return ra > 0.0 && rb > 0.0 && d <= kBondFactor * (ra + rb);
   };
 
+  // The point each one is compared with is the one xtb came from: the one before it on its
+  // row, and for a row's first point the previous row's first, whose relaxed geometry the
+  // row started from. The points are taken in that order, row by row (a grid's points are in
+  // Gaussian's order, every other row backwards), keeping the bonds of the point before and
+  // of the latest row's first.
+  const std::size_t rowPoints = static_cast<std::size_t>(job.row_points());
+  const auto position = [&](std::size_t k, std::size_t l) -> std::size_t {
+    if (!job.grid) return k;
+    return static_cast<std::size_t>(
+        scan::grid_index({static_cast<int>(k), static_cast<int>(l)}, job.steps));
+  };
   std::set<AtomPair> before;
-  for (std::size_t p = 0; p < points.size(); ++p) {
+  std::set<AtomPair> rowStart;
+  for (std::size_t visit = 0; visit < points.size(); ++visit) {
+    const std::size_t k = job.grid ? visit % rowPoints : visit;
+    const std::size_t l = job.grid ? visit / rowPoints : 0;
+    const std::size_t p = position(k, l);
+    if (p >= points.size()) continue;
     const XtbScanPoint& point = points[p];
+    if (point.failed) continue;
     const auto& geometry = point.frame.geometry.atoms;
     const std::string at = "point " + std::to_string(point.number) + ": ";
+    const bool firstOfRow = job.grid && k == 0;
+    const bool comparable = visit > 0 && (!firstOfRow || l > 0);
+    const std::size_t previousAt = !comparable  ? 0
+                                   : firstOfRow ? position(0, l - 1)
+                                                : position(k - 1, l);
+    const std::set<AtomPair>& bondsBefore = firstOfRow ? rowStart : before;
 
     for (std::size_t c = 0; c < job.coordinates.size() && c < point.values.size(); ++c) {
       const scan::ScanSpec& spec = job.coordinates[c].spec;
@@ -147,34 +171,35 @@ std::vector<std::string> check_xtb_points(const XtbJob& job,
       }
       if (bonded(pair, d) && scanned.count(pair) == 0) now.insert(pair);
     }
-    if (p > 0) {
-      const auto& previous = points[p - 1].frame.geometry.atoms;
-      const std::string between = "points " + std::to_string(points[p - 1].number) + " to " +
-                                  std::to_string(point.number) + ": ";
+    if (comparable && previousAt < points.size() && !points[previousAt].failed) {
+      const XtbScanPoint& last = points[previousAt];
+      const auto& previous = last.frame.geometry.atoms;
+      const std::string between =
+          "points " + std::to_string(last.number) + " to " + std::to_string(point.number) + ": ";
       const auto lengths = [&](const AtomPair& pair) {
         return fixed(scan::distance(previous[pair.first], previous[pair.second]), 3) + " to " +
                fixed(scan::distance(geometry[pair.first], geometry[pair.second]), 3) + " Angstrom";
       };
       for (const AtomPair& pair : now) {
-        if (before.count(pair) == 0) {
+        if (bondsBefore.count(pair) == 0) {
           bonds.add(between + "a bond " + atom_label(atoms, pair.first) + "-" +
                     atom_label(atoms, pair.second) + " forms (" + lengths(pair) +
                     "), which the scan does not ask for");
         }
       }
-      for (const AtomPair& pair : before) {
+      for (const AtomPair& pair : bondsBefore) {
         if (now.count(pair) == 0) {
           bonds.add(between + "the bond " + atom_label(atoms, pair.first) + "-" +
                     atom_label(atoms, pair.second) + " breaks (" + lengths(pair) +
                     "), which the scan does not ask for");
         }
       }
-      const double change =
-          (point.frame.energy - points[p - 1].frame.energy) * kHartreeInKcalPerMol;
+      const double change = (point.frame.energy - last.frame.energy) * kHartreeInKcalPerMol;
       if (std::fabs(change) > kEnergyJump) {
         jumps.add(between + "the energy changes by " + fixed(change, 2) + " kcal/mol");
       }
     }
+    if (firstOfRow || visit == 0) rowStart = now;
     before = std::move(now);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>  // for std::all_of, std::any_of, std::count_if
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -290,10 +291,13 @@ gjf::GJFMultiEditor add_gic_block_to_jobs(std::vector<gjf::GJFData> jobs, std::s
 }
 
 GicScan add_gic_scan(gjf::GJFEditor& editor, const std::vector<ScanSpec>& specs, int steps,
-                     int primary, GicForm form, bool replace_scan) {
+                     int primary, GicForm form, bool replace_scan,
+                     const std::vector<ScanSpec>& grid, std::optional<int> grid_steps) {
   check_scan_request(specs.size(), steps, primary);
+  check_grid_request(specs, primary, grid, grid_steps);
   Structure structure = structure_from_job(editor.get_data(), "memory");
-  GicScan scan = make_gic_scan(std::move(structure.atoms), specs, steps, primary, form);
+  GicScan scan =
+      make_gic_scan(std::move(structure.atoms), specs, steps, primary, form, grid, grid_steps);
   editor = add_gic_block(std::move(*structure.job), scan.block, replace_scan, &scan.warnings);
   return scan;
 }

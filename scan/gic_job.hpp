@@ -98,9 +98,11 @@ VORM_EXPORT g16::gjf::GJFMultiEditor add_gic_block_to_jobs(
 /// scan of `specs` planned on its atoms (checked as structure_from_job checks a file's, with
 /// "memory" for the file name), then add_gic_block (`replace_scan` as there), whose warnings
 /// follow the scan's own. Throws the first failing step's message; the job is unchanged then.
+/// With `grid` specifications the scan is a grid, as make_gic_scan plans one.
 VORM_EXPORT GicScan add_gic_scan(g16::gjf::GJFEditor& editor, const std::vector<ScanSpec>& specs,
                                  int steps, int primary, GicForm form = GicForm::kConverted,
-                                 bool replace_scan = false);
+                                 bool replace_scan = false, const std::vector<ScanSpec>& grid = {},
+                                 std::optional<int> grid_steps = std::nullopt);
 
 }  // namespace vorm::scan
 

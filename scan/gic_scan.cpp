@@ -1,6 +1,7 @@
 #include "scan/gic_scan.hpp"
 
-#include <cmath>  // for std::fabs, std::isfinite, std::round, std::signbit
+#include <algorithm>  // for std::reverse
+#include <cmath>      // for std::fabs, std::isfinite, std::round, std::signbit
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
@@ -125,15 +126,18 @@ void check_bendable(const ResolvedCoordinate& angle) {
 /// Refuses a coordinate of the block whose change would print as zero, an angle near a
 /// straight line, and a dihedral whose way crosses 180 degrees when it shares the scan:
 /// Gaussian keeps a dihedral in (-180, 180], so its value would jump by 360 degrees inside
-/// a frozen combination. The primary alone may cross; Gaussian steps it on unharmed.
-void check_scannable(const ResolvedCoordinate& c, bool primary, bool shared, GicForm form) {
+/// a frozen combination. The primary alone may cross; Gaussian steps it on unharmed. `role`
+/// names the coordinate in messages: "Primary", "Grid primary" (the scanned coordinate of a
+/// grid's second axis) or "Follower".
+void check_scannable(const ResolvedCoordinate& c, const std::string& role, bool shared,
+                     GicForm form) {
+  const bool primary = role != "Follower";
   const CoordinateKind kind = c.spec.kind;
   const double change = coordinate_change(kind, c.current, c.target);
   if (std::fabs(change) < kAtTarget ||
       std::fabs(change / block_unit_size(kind, form)) < kAtTarget ||
       std::fabs(change / frozen_term_unit_size(kind, form)) < kAtTarget) {
-    fail(std::string(primary ? "Primary " : "Follower ") + kind_name(kind) + " (atoms " +
-         spec_label(c.spec) + ") already at target " +
+    fail(role + " " + kind_name(kind) + " (atoms " + spec_label(c.spec) + ") already at target " +
          (kind == CoordinateKind::kBondLength ? "length " : "angle ") +
          compact_double(printed_value(kind, c.target)));
   }
@@ -153,6 +157,36 @@ void check_scannable(const ResolvedCoordinate& c, bool primary, bool shared, Gic
 void append_padded(std::string& line, const std::string& text, std::size_t width) {
   line += text;
   line.append(text.size() < width ? width - text.size() : 1, ' ');
+}
+
+/// The coordinates of one axis of a scan: [begin, end), the one at `scanned` scanned in
+/// `steps` steps and every other one following it.
+struct Axis {
+  std::size_t scanned = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  int steps = 0;
+};
+
+/// The axes of a scan of `count` coordinates: one, or two with a grid. Throws for a grid
+/// whose second axis does not start after the primary or has no steps.
+std::vector<Axis> scan_axes(std::size_t count, int primary, int steps,
+                            const std::optional<GridAxis>& grid) {
+  const auto p = static_cast<std::size_t>(primary);
+  if (!grid) return {{p, 0, count, steps}};
+  if (grid->first <= p || grid->first >= count) fail("grid axis out of range", "grid");
+  if (grid->steps < 1) fail("grid_steps must be > 0", "grid_steps");
+  return {{p, 0, grid->first, steps}, {grid->first, grid->first, count, grid->steps}};
+}
+
+/// Whether two specifications name one coordinate: the same kind and atoms, either way round.
+bool same_coordinate(const ScanSpec& a, const ScanSpec& b) {
+  if (a.kind != b.kind) return false;
+  const std::vector<int> x = spec_atoms(a);
+  std::vector<int> y = spec_atoms(b);
+  if (x == y) return true;
+  std::reverse(y.begin(), y.end());
+  return x == y;
 }
 
 }  // namespace
@@ -219,46 +253,59 @@ double frozen_term_unit_size(CoordinateKind kind, GicForm form) {
 }
 
 std::string gic_block(const std::vector<ResolvedCoordinate>& bonds, int primary, int steps,
-                      GicForm form) {
+                      GicForm form, const std::optional<GridAxis>& grid) {
   check_scan_request(bonds.size(), steps, primary);
-  const auto& p = bonds.at(static_cast<std::size_t>(primary));
-  const bool shared = bonds.size() > 1;
-  check_scannable(p, true, shared, form);
-  // Gaussian increments the scanned coordinate by StepSize in the coordinate's units and
+  const std::vector<Axis> axes = scan_axes(bonds.size(), primary, steps, grid);
+  // Gaussian increments a scanned coordinate by StepSize in the coordinate's units and
   // evaluates the frozen combinations in the units of their terms, so every number is
   // converted before the differences are taken. Dividing by 1 leaves Angstrom and degrees
   // exactly as they were. A dihedral's end is counted along its short way, so that the step
   // has the right sign.
-  const double stepUnit = block_unit_size(p.spec.kind, form);
-  const double step = (scan_end(p) / stepUnit - p.current / stepUnit) / steps;
-  const double termUnitP = frozen_term_unit_size(p.spec.kind, form);
-  const double tP = scan_end(p) / termUnitP;
-  const double dP = p.current / termUnitP - tP;
-
-  // The target is checked even when no combination writes it, so that a target is refused
-  // or not whatever else is scanned.
-  const std::string primaryTarget = minus_target(p.var_name, tP, p);
-  std::string block = p.var_name + "(NSteps=" + std::to_string(steps) +
-                      ",StepSize=" + change_number(step, p) + ")=" + definition(p, form) + "\n";
-  if (!shared) return block;
-  const std::string primaryTerm = "(" + primaryTarget + ")/" + change_number(dP, p) + "-(";
+  std::string scanned;
+  std::vector<std::string> primaryTerms;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    const Axis& axis = axes[a];
+    const auto& p = bonds[axis.scanned];
+    const bool shared = axis.end - axis.begin > 1;
+    check_scannable(p, a == 0 ? "Primary" : "Grid primary", shared, form);
+    const double stepUnit = block_unit_size(p.spec.kind, form);
+    const double step = (scan_end(p) / stepUnit - p.current / stepUnit) / axis.steps;
+    const double termUnitP = frozen_term_unit_size(p.spec.kind, form);
+    const double tP = scan_end(p) / termUnitP;
+    const double dP = p.current / termUnitP - tP;
+    // The target is checked even when no combination writes it, so that a target is refused
+    // or not whatever else is scanned.
+    const std::string primaryTarget = minus_target(p.var_name, tP, p);
+    scanned += p.var_name + "(NSteps=" + std::to_string(axis.steps) +
+               ",StepSize=" + change_number(step, p) + ")=" + definition(p, form) + "\n";
+    primaryTerms.push_back(shared ? "(" + primaryTarget + ")/" + change_number(dP, p) + "-("
+                                  : std::string());
+  }
+  // Each follower is tied to the scanned coordinate of its own axis only, so that the two
+  // axes move independently.
+  std::string block = std::move(scanned);
   int follower = 1;
-  for (std::size_t i = 0; i < bonds.size(); ++i) {
-    if (i == static_cast<std::size_t>(primary)) continue;
-    const auto& f = bonds[i];
-    check_scannable(f, false, shared, form);
-    const double unitF = frozen_term_unit_size(f.spec.kind, form);
-    const double tF = scan_end(f) / unitF;
-    const double dF = f.current / unitF - tF;
-    block += f.var_name + "=" + definition(f, form) + "\n";
-    block += "F" + std::to_string(follower) + "(Frozen)=" + primaryTerm +
-             minus_target(f.var_name, tF, f) + ")/" + change_number(dF, f) + "\n";
-    ++follower;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    const Axis& axis = axes[a];
+    if (axis.end - axis.begin < 2) continue;
+    for (std::size_t i = axis.begin; i < axis.end; ++i) {
+      if (i == axis.scanned) continue;
+      const auto& f = bonds[i];
+      check_scannable(f, "Follower", true, form);
+      const double unitF = frozen_term_unit_size(f.spec.kind, form);
+      const double tF = scan_end(f) / unitF;
+      const double dF = f.current / unitF - tF;
+      block += f.var_name + "=" + definition(f, form) + "\n";
+      block += "F" + std::to_string(follower) + "(Frozen)=" + primaryTerms[a] +
+               minus_target(f.var_name, tF, f) + ")/" + change_number(dF, f) + "\n";
+      ++follower;
+    }
   }
   return block;
 }
 
-std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bonds, int primary) {
+std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bonds, int primary,
+                                       const std::optional<GridAxis>& grid) {
   std::vector<std::string> warnings;
   for (std::size_t i = 0; i < bonds.size(); ++i) {
     const auto& c = bonds[i];
@@ -284,7 +331,8 @@ std::vector<std::string> scan_warnings(const std::vector<ResolvedCoordinate>& bo
       if (c.target > 4.0 * c.equilibrium) warnings.push_back(target + "above 4 times " + sum);
     }
     const double change = coordinate_change(kind, c.current, c.target);
-    if (i != static_cast<std::size_t>(primary) && std::fabs(change) < 0.01 * std::fabs(c.current)) {
+    const bool scanned = i == static_cast<std::size_t>(primary) || (grid && i == grid->first);
+    if (!scanned && std::fabs(change) < 0.01 * std::fabs(c.current)) {
       warnings.push_back("follower " + label + " changes by " + compact_double(change) + " " +
                          unit_name(kind) + ", less than 1% of its current value " +
                          compact_double(c.current) + "; it will barely move");
@@ -357,11 +405,15 @@ std::vector<ResolvedCoordinate> resolve_coordinates(const std::vector<g16::log::
 }
 
 std::vector<TableRow> table_rows(const std::vector<ResolvedCoordinate>& coordinates, int steps,
-                                 int primary, GicForm form) {
+                                 int primary, GicForm form, const std::optional<GridAxis>& grid) {
   std::vector<TableRow> rows;
   rows.reserve(coordinates.size());
+  const std::vector<Axis> axes = scan_axes(coordinates.size(), primary, steps, grid);
   for (const auto& coordinate : coordinates) {
-    const bool isPrimary = rows.size() == static_cast<std::size_t>(primary);
+    const std::size_t at = rows.size();
+    const std::size_t a = axes.size() > 1 && at >= axes[1].begin ? 1 : 0;
+    const Axis& axis = axes[a];
+    const bool isPrimary = at == axis.scanned;
     const std::vector<int> numbers = spec_atoms(coordinate.spec);
     const std::string* symbols[] = {&coordinate.element_a, &coordinate.element_b,
                                     &coordinate.element_c, &coordinate.element_d};
@@ -380,19 +432,22 @@ std::vector<TableRow> table_rows(const std::vector<ResolvedCoordinate>& coordina
     row.source = coordinate.spec.target ? "explicit" : "auto";
     // Every coordinate covers the same fraction of its way per step, so each has its own
     // step; a dihedral's goes the short way round.
-    row.step = coordinate_change(kind, coordinate.current, coordinate.target) / steps;
+    row.step = coordinate_change(kind, coordinate.current, coordinate.target) / axis.steps;
     row.kind = kind;
-    row.units = block_units_name(kind, form, isPrimary, coordinates.size() > 1);
+    row.units = block_units_name(kind, form, isPrimary, axis.end - axis.begin > 1);
+    row.axis = static_cast<int>(a) + 1;
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
 std::string format_table(const std::vector<ResolvedCoordinate>& coordinates, int primary, int steps,
-                         GicForm form) {
-  std::string table =
-      "# Kintrel bond table (primary index: " + std::to_string(primary + 1LL) + ")\n";
+                         GicForm form, const std::optional<GridAxis>& grid) {
+  std::string table = "# Kintrel bond table (primary index: " + std::to_string(primary + 1LL) +
+                      (grid ? ", grid steps: " + std::to_string(grid->steps) : std::string()) +
+                      ")\n";
   std::string heading;
+  if (grid) append_padded(heading, "axis", 6);
   append_padded(heading, "bond", 12);
   append_padded(heading, "var", 14);
   append_padded(heading, "current", 10);
@@ -403,8 +458,9 @@ std::string format_table(const std::vector<ResolvedCoordinate>& coordinates, int
   append_padded(heading, "kind", 10);
   append_padded(heading, "units", 10);
   table += heading + "\n";
-  for (const TableRow& row : table_rows(coordinates, steps, primary, form)) {
+  for (const TableRow& row : table_rows(coordinates, steps, primary, form, grid)) {
     std::string line;
+    if (grid) append_padded(line, std::to_string(row.axis), 6);
     append_padded(line, row.name, 12);
     append_padded(line, row.variable, 14);
     append_padded(line, compact_double(row.current), 10);
@@ -429,14 +485,77 @@ void check_scan_request(std::size_t spec_count, int steps, int primary) {
   }
 }
 
+void check_grid_request(const std::vector<ScanSpec>& specs, int primary,
+                        const std::vector<ScanSpec>& grid, std::optional<int> grid_steps) {
+  if (grid_steps && *grid_steps < 1) fail("grid_steps must be > 0", "grid_steps");
+  if (grid.empty()) {
+    if (grid_steps) fail("grid_steps is given without grid", "grid_steps");
+    return;
+  }
+  if (primary >= 0 && static_cast<std::size_t>(primary) < specs.size() &&
+      same_coordinate(grid.front(), specs[static_cast<std::size_t>(primary)])) {
+    fail("grid scans " + spec_label(grid.front()) + ", the coordinate the first axis scans (" +
+             spec_label(specs[static_cast<std::size_t>(primary)]) +
+             "); the two axes must scan different coordinates",
+         "grid");
+  }
+  // Gaussian would get two definitions of one coordinate, and the two axes would pull it
+  // towards two values at every point.
+  for (const ScanSpec& g : grid) {
+    for (const ScanSpec& s : specs) {
+      if (!same_coordinate(g, s)) continue;
+      fail("grid coordinate " + spec_label(g) + " is the first axis's coordinate " + spec_label(s) +
+               "; a coordinate belongs to one axis",
+           "grid");
+    }
+  }
+}
+
+GridPlace grid_place(long long index, int steps) {
+  const long long points = static_cast<long long>(steps) + 1;
+  const long long row = index / points;
+  const long long along = index % points;
+  return {static_cast<int>(row % 2 == 0 ? along : points - 1 - along), static_cast<int>(row)};
+}
+
+long long grid_index(GridPlace place, int steps) {
+  const long long points = static_cast<long long>(steps) + 1;
+  const long long along = place.grid_step % 2 == 0 ? place.step : points - 1 - place.step;
+  return static_cast<long long>(place.grid_step) * points + along;
+}
+
+long long optimisation_count(int steps, const std::optional<GridAxis>& grid) {
+  const long long first = static_cast<long long>(steps) + 1;
+  return grid ? first * (static_cast<long long>(grid->steps) + 1) : first;
+}
+
 GicScan make_gic_scan(std::vector<g16::log::Atom> atoms, const std::vector<ScanSpec>& specs,
-                      int steps, int primary, GicForm form) {
+                      int steps, int primary, GicForm form, const std::vector<ScanSpec>& grid,
+                      std::optional<int> grid_steps) {
   check_scan_request(specs.size(), steps, primary);
   check_distinct_coordinates(specs);
+  check_grid_request(specs, primary, grid, grid_steps);
+  check_distinct_coordinates(grid);
   GicScan scan;
-  scan.coordinates = resolve_coordinates(atoms, specs);
-  scan.block = gic_block(scan.coordinates, primary, steps, form);
-  scan.warnings = scan_warnings(scan.coordinates, primary);
+  if (!grid.empty()) scan.grid = GridAxis{specs.size(), grid_steps.value_or(steps)};
+  std::vector<ScanSpec> all;
+  if (!grid.empty()) {
+    all.reserve(specs.size() + grid.size());
+    all.insert(all.end(), specs.begin(), specs.end());
+    all.insert(all.end(), grid.begin(), grid.end());
+  }
+  scan.coordinates = resolve_coordinates(atoms, grid.empty() ? specs : all);
+  scan.block = gic_block(scan.coordinates, primary, steps, form, scan.grid);
+  const long long count = optimisation_count(steps, scan.grid);
+  if (scan.grid && count > kLargeGrid) {
+    scan.warnings.push_back("the grid asks for " + std::to_string(count) + " optimisations (" +
+                            std::to_string(steps + 1LL) + " x " +
+                            std::to_string(scan.grid->steps + 1LL) + " points), more than " +
+                            std::to_string(kLargeGrid) + ": the points of the two axes multiply");
+  }
+  for (std::string& warning : scan_warnings(scan.coordinates, primary, scan.grid)) {
+    scan.warnings.push_back(std::move(warning));
+  }
   scan.atoms = std::move(atoms);
   scan.primary = primary;
   scan.steps = steps;

@@ -170,10 +170,23 @@ std::string add_block_to_section(const std::vector<std::string>& section_lines,
     if (!lines[i].scanned) continue;
     if (!replace_scan) {
       const GicLine& line = lines[i];
+      // Every scanned coordinate is an axis of the grid Gaussian would run: a job that scans
+      // two already (a grid), or a grid's block, makes more than two.
+      std::size_t scans = 0;
+      for (const GicLine& other : lines) {
+        if (other.scanned) ++scans;
+      }
+      detail::LineCursor cursor(block);
+      std::string_view text;
+      while (cursor.next(text)) {
+        if (read_gic_line(std::string(text)).scanned) ++scans;
+      }
       fail("the job already scans " + (line.name.empty() ? line.expression : line.name) +
-               " (line: " + std::string(detail::trim(line.text)) +
-               "); a second scanned coordinate would make a two-dimensional scan; use "
-               "replace_scan to replace it",
+               " (line: " + std::string(detail::trim(line.text)) + "); " +
+               (scans > 2 ? "with the block's it would scan " + std::to_string(scans) +
+                                " coordinates, a scan of " + std::to_string(scans) + " dimensions"
+                          : "a second scanned coordinate would make a two-dimensional scan") +
+               "; use replace_scan to replace it",
            "replace_scan");
     }
     removed[i] = true;

@@ -88,10 +88,13 @@ VORM_EXPORT std::vector<Contradiction> section_contradictions(
 VORM_EXPORT GicLine read_gic_line(const std::string& line);
 
 /// The section's lines in GIC form with a scan block added, as one text without a final
-/// line end. An earlier scanned coordinate is refused ("--gjf-out: the job already scans
-/// NAME (line: LINE); a second scanned coordinate would make a two-dimensional scan; use
-/// --replace-scan to replace it") unless `replace_scan`: then its line goes, with every
-/// frozen line that uses its name and each definition only those lines used. A block
+/// line end. An earlier scanned coordinate is refused ("the job already scans NAME (line:
+/// LINE); a second scanned coordinate would make a two-dimensional scan; use replace_scan to
+/// replace it", or where the job or the block scans two already "...; with the block's it would
+/// scan 3 coordinates, a scan of 3 dimensions; ...") unless `replace_scan`: then every scanned
+/// line goes
+/// (one, or two of an earlier grid), with every frozen line that uses one of their names and
+/// each definition only those lines used. A block
 /// definition whose name the section defines with another expression or other options is
 /// refused, quoting both lines; with the same expression it is not written twice, and a plain
 /// definition of the scanned name becomes the scanned line where it stands. The block's

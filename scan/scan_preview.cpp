@@ -287,6 +287,37 @@ void append_atom_line(std::string& text, const g16::log::Atom& atom) {
   text += '\n';
 }
 
+/// Writes the values of the coordinates [begin, end) at point k of their axis into `values`:
+/// the one at `scanned` moves in equal steps, every other one covers the same fraction of its
+/// way, each counted along its way (a dihedral's end may lie beyond 180 degrees).
+void axis_values(const std::vector<ResolvedCoordinate>& bonds, std::size_t scanned,
+                 std::size_t begin, std::size_t end, int steps, int k,
+                 std::vector<double>& values) {
+  const auto& p = bonds.at(scanned);
+  const double endP = scan_end(p);
+  const double dP = p.current - endP;
+  const double step = (endP - p.current) / steps;
+  const double vP = static_cast<double>(k) * step + p.current;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i == scanned) {
+      values[i] = vP;
+      continue;
+    }
+    const auto& f = bonds[i];
+    const double endF = scan_end(f);
+    const double dF = f.current - endF;
+    values[i] = endF + ((vP - endP) * dF) / dP;
+  }
+}
+
+/// Throws unless `grid` names a second axis after the primary with steps of its own.
+void check_grid(const std::vector<ResolvedCoordinate>& bonds, int primary, const GridAxis& grid) {
+  if (grid.first <= static_cast<std::size_t>(primary) || grid.first >= bonds.size()) {
+    throw RequestError("grid axis out of range", "grid");
+  }
+  if (grid.steps < 1) throw RequestError("grid_steps must be > 0", "grid_steps");
+}
+
 /// Every coordinate's atoms lie within `atoms`, so that frames may index them unchecked.
 void check_atoms(const std::vector<g16::log::Atom>& atoms,
                  const std::vector<ResolvedCoordinate>& coordinates) {
@@ -298,24 +329,18 @@ void check_atoms(const std::vector<g16::log::Atom>& atoms,
 std::vector<double> preview_values(const std::vector<ResolvedCoordinate>& bonds, int primary,
                                    int steps, int k) {
   check_scan_request(bonds.size(), steps, primary);
-  const auto& p = bonds.at(static_cast<std::size_t>(primary));
-  // Counted along each coordinate's way: a dihedral's end may lie beyond 180 degrees.
-  const double endP = scan_end(p);
-  const double dP = p.current - endP;
-  const double step = (endP - p.current) / steps;
-  const double vP = static_cast<double>(k) * step + p.current;
-  std::vector<double> values;
-  values.reserve(bonds.size());
-  for (std::size_t i = 0; i < bonds.size(); ++i) {
-    if (i == static_cast<std::size_t>(primary)) {
-      values.push_back(vP);
-      continue;
-    }
-    const auto& f = bonds[i];
-    const double endF = scan_end(f);
-    const double dF = f.current - endF;
-    values.push_back(endF + ((vP - endP) * dF) / dP);
-  }
+  std::vector<double> values(bonds.size());
+  axis_values(bonds, static_cast<std::size_t>(primary), 0, bonds.size(), steps, k, values);
+  return values;
+}
+
+std::vector<double> grid_preview_values(const std::vector<ResolvedCoordinate>& bonds, int primary,
+                                        int steps, const GridAxis& grid, int k, int l) {
+  check_scan_request(bonds.size(), steps, primary);
+  check_grid(bonds, primary, grid);
+  std::vector<double> values(bonds.size());
+  axis_values(bonds, static_cast<std::size_t>(primary), 0, grid.first, steps, k, values);
+  axis_values(bonds, grid.first, grid.first, bonds.size(), grid.steps, l, values);
   return values;
 }
 
@@ -327,10 +352,15 @@ std::vector<g16::log::Atom> preview_frame(const std::vector<g16::log::Atom>& ato
 }
 
 double preview_size(const std::vector<g16::log::Atom>& atoms,
-                    const std::vector<ResolvedCoordinate>& bonds, int steps) {
+                    const std::vector<ResolvedCoordinate>& bonds, int steps,
+                    const std::optional<GridAxis>& grid) {
   double frame = static_cast<double>(std::to_string(atoms.size()).size() + 1);
   frame += static_cast<double>(std::string("Kintrel debug step=/ mode=direct-gic\n").size() +
                                2 * std::to_string(steps).size());
+  if (grid) {
+    frame +=
+        static_cast<double>(std::string(" grid=/").size() + 2 * std::to_string(grid->steps).size());
+  }
   for (const auto& bond : bonds) {
     frame += static_cast<double>(
         bond.var_name.size() + 2 +
@@ -342,37 +372,50 @@ double preview_size(const std::vector<g16::log::Atom>& atoms,
     append_atom_line(line, atom);
     frame += static_cast<double>(line.size());
   }
-  return frame * (static_cast<double>(steps) + 1.0);
+  return frame * static_cast<double>(optimisation_count(steps, grid));
 }
 
 std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
-                               const std::vector<ResolvedCoordinate>& bonds, int steps,
-                               int primary) {
+                               const std::vector<ResolvedCoordinate>& bonds, int steps, int primary,
+                               const std::optional<GridAxis>& grid) {
   check_scan_request(bonds.size(), steps, primary);
+  if (grid) check_grid(bonds, primary, *grid);
   check_atoms(atoms, bonds);
   std::string text;
   const std::string count = std::to_string(atoms.size()) + "\n";
   const auto plan = preview_plan(bonds);
-  // Counted up to `steps` inclusive without ever stepping past INT_MAX.
-  for (int k = 0;; ++k) {
-    const auto values = preview_values(bonds, primary, steps, k);
-    const auto frame = apply_plan(atoms, bonds, plan, values);
-    text += count;
-    text += "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
-    for (std::size_t i = 0; i < bonds.size(); ++i) {
-      text += " " + bonds[i].var_name + "=" +
-              compact_double(printed_value(bonds[i].spec.kind, values[i]));
+  const std::size_t first = grid ? grid->first : bonds.size();
+  const int gridSteps = grid ? grid->steps : 0;
+  std::vector<double> values(bonds.size());
+  // Gaussian's order (grid_place): the first axis runs through its points at each point of
+  // the second, forwards and back by turns. Counted up to the steps inclusive without ever
+  // stepping past INT_MAX.
+  for (int l = 0;; ++l) {
+    if (grid) axis_values(bonds, first, first, bonds.size(), gridSteps, l, values);
+    for (int n = 0;; ++n) {
+      const int k = l % 2 == 0 ? n : steps - n;
+      axis_values(bonds, static_cast<std::size_t>(primary), 0, first, steps, k, values);
+      const auto frame = apply_plan(atoms, bonds, plan, values);
+      text += count;
+      text += "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
+      if (grid) text += " grid=" + std::to_string(l) + "/" + std::to_string(gridSteps);
+      for (std::size_t i = 0; i < bonds.size(); ++i) {
+        text += " " + bonds[i].var_name + "=" +
+                compact_double(printed_value(bonds[i].spec.kind, values[i]));
+      }
+      text += " mode=direct-gic\n";
+      for (const auto& atom : frame) append_atom_line(text, atom);
+      if (n >= steps) break;
     }
-    text += " mode=direct-gic\n";
-    for (const auto& atom : frame) append_atom_line(text, atom);
-    if (k >= steps) break;
+    if (l >= gridSteps) break;
   }
   return text;
 }
 
 void check_preview_size(const std::vector<g16::log::Atom>& atoms,
-                        const std::vector<ResolvedCoordinate>& coordinates, int steps) {
-  const double size = preview_size(atoms, coordinates, steps);
+                        const std::vector<ResolvedCoordinate>& coordinates, int steps,
+                        const std::optional<GridAxis>& grid) {
+  const double size = preview_size(atoms, coordinates, steps, grid);
   if (!(size > kPreviewLimit)) {
     check_atoms(atoms, coordinates);
     (void)preview_plan(coordinates);
@@ -381,15 +424,15 @@ void check_preview_size(const std::vector<g16::log::Atom>& atoms,
   std::string gigabytes;
   detail::append_fixed(gigabytes, size / 1e9, 1);
   throw RequestError("The preview trajectory would take about " + gigabytes + " GB (" +
-                         std::to_string(static_cast<long long>(steps) + 1) +
+                         std::to_string(optimisation_count(steps, grid)) +
                          " frames), more than the 1 GB limit; use fewer steps or no preview",
                      "steps");
 }
 
 void save_preview(const GicScan& scan, const std::string& path) {
-  check_preview_size(scan.atoms, scan.coordinates, scan.steps);
+  check_preview_size(scan.atoms, scan.coordinates, scan.steps, scan.grid);
   detail::write_text_file_or_throw(
-      path, preview_trajectory(scan.atoms, scan.coordinates, scan.steps, scan.primary));
+      path, preview_trajectory(scan.atoms, scan.coordinates, scan.steps, scan.primary, scan.grid));
 }
 
 }  // namespace vorm::scan

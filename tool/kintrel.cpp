@@ -95,10 +95,11 @@ const Page& kintrel_page() {
       "  1-2-3-4=-60  Scan the dihedral about atoms 2-3 to -60 degrees\n"
       "\n",
       "Core options:",
-      {OptionId::kSteps, OptionId::kPrimary, OptionId::kSnippetOut, OptionId::kGjfOut,
-       OptionId::kDebugXyz, OptionId::kDebug, OptionId::kShowTable, OptionId::kGicForm,
-       OptionId::kStepUnits, OptionId::kReplaceScan, OptionId::kFrame, OptionId::kStructureJob,
-       OptionId::kJobTemplate, OptionId::kHelp, OptionId::kVersion},
+      {OptionId::kSteps, OptionId::kPrimary, OptionId::kGrid, OptionId::kGridSteps,
+       OptionId::kSnippetOut, OptionId::kGjfOut, OptionId::kDebugXyz, OptionId::kDebug,
+       OptionId::kShowTable, OptionId::kGicForm, OptionId::kStepUnits, OptionId::kReplaceScan,
+       OptionId::kFrame, OptionId::kStructureJob, OptionId::kJobTemplate, OptionId::kHelp,
+       OptionId::kVersion},
       "\n"
       "Examples:\n"
       "  # Use explicit target length for bond 4-58\n"
@@ -108,7 +109,10 @@ const Page& kintrel_page() {
       "  kintrel cluster.xyz 2-4=1.5 6-7 9-1=2.1 --steps 10 --debug-xyz path.xyz\n"
       "  \n"
       "  # Auto-calculate all targets from covalent radii\n"
-      "  kintrel ts.gjf 4-58 59-20 --steps 10 --show-table\n",
+      "  kintrel ts.gjf 4-58 59-20 --steps 10 --show-table\n"
+      "  \n"
+      "  # A grid: bond 4-58 in 10 steps at each of 5 points of bond 59-20\n"
+      "  kintrel ts.gjf 4-58=1.2 --grid 59-20=2.0 --grid-steps 4\n",
   };
   return page;
 }
@@ -136,6 +140,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // --primary counts from 1; the library from 0.
   const int primaryIndex = settings.request.primary_index();
   scan::check_scan_request(specs.size(), settings.request.steps, primaryIndex);
+  settings.request.check_grid();
+  const std::vector<scan::ScanSpec> gridSpecs = scan::parse_scan_specs(settings.request.grid);
+  scan::check_grid_request(specs, primaryIndex, gridSpecs, settings.request.grid_steps);
 
   // The default trajectory lands in the working directory, named after the structure.
   const bool defaultDebugPath = settings.debug && settings.debug_path.empty();
@@ -161,12 +168,15 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   if (!settings.template_path.empty()) {
     templateJob = gjf::GJFParser::parse_file(settings.template_path);
   }
-  scan::GicScan gic = scan::make_gic_scan(std::move(structure.atoms), specs, settings.request.steps,
-                                          primaryIndex, settings.form);
+  scan::GicScan gic =
+      scan::make_gic_scan(std::move(structure.atoms), specs, settings.request.steps, primaryIndex,
+                          settings.form, gridSpecs, settings.request.grid_steps);
   if (!settings.debug_path.empty()) {
-    scan::check_preview_size(gic.atoms, gic.coordinates, settings.request.steps);
+    scan::check_preview_size(gic.atoms, gic.coordinates, settings.request.steps, gic.grid);
   }
   std::vector<std::string> warnings = std::move(gic.warnings);
+  // Where the scan's own warnings start once the file's and the route's are put before them.
+  std::size_t scanWarnings = 0;
   // Gaussian stops reading a job at two blank lines in a row; what follows is kept in the
   // copy, but Gaussian reads it no more than it did.
   if (structure.source == scan::StructureSource::kGaussianInput) {
@@ -187,9 +197,11 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     std::vector<std::string> problems =
         scan::relaxed_scan_problems(structure.job->control.route_section);
     warnings.insert(warnings.begin(), problems.begin(), problems.end());
+    scanWarnings += problems.size();
   }
   // What is wrong with the file itself comes first: a cut-off output explains the rest.
   warnings.insert(warnings.begin(), structure.warnings.begin(), structure.warnings.end());
+  scanWarnings += structure.warnings.size();
   // Without a preview the atoms are done with: the job keeps its own.
   if (settings.debug_path.empty()) std::vector<vorm::g16::log::Atom>().swap(gic.atoms);
   std::optional<gjf::GJFMultiEditor> gjfOut;
@@ -218,9 +230,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   OutputFiles files;
   if (!settings.snippet_path.empty()) files.prepare(settings.snippet_path, gic.block);
   if (!settings.debug_path.empty()) {
-    files.prepare(
-        settings.debug_path,
-        scan::preview_trajectory(gic.atoms, gic.coordinates, settings.request.steps, primaryIndex));
+    files.prepare(settings.debug_path,
+                  scan::preview_trajectory(gic.atoms, gic.coordinates, settings.request.steps,
+                                           primaryIndex, gic.grid));
   }
   if (gjfOut) {
     // The atoms are no longer needed beside the job, whose text goes to the file in blocks.
@@ -231,9 +243,23 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
 
   // Warnings come once every check has passed, so that a refused run says only why.
-  print_warnings("kintrel", warnings, err);
+  // A grid's size stands first among the scan's own warnings, or, when it is small enough for
+  // none, in their place as a line of its own.
+  const auto split = warnings.begin() + static_cast<std::ptrdiff_t>(scanWarnings);
+  WarningLines lines("kintrel", err);
+  lines.print(std::vector<std::string>(warnings.begin(), split));
+  if (gic.grid) {
+    const long long count = scan::optimisation_count(settings.request.steps, gic.grid);
+    if (count <= scan::kLargeGrid) {
+      err << "kintrel: the grid asks for " << count << " optimisations ("
+          << settings.request.steps + 1LL << " x " << gic.grid->steps + 1LL << " points)\n";
+    }
+  }
+  lines.print(std::vector<std::string>(split, warnings.end()));
+  lines.finish();
   if (settings.show_table) {
-    out << scan::format_table(gic.coordinates, primaryIndex, settings.request.steps, settings.form);
+    out << scan::format_table(gic.coordinates, primaryIndex, settings.request.steps, settings.form,
+                              gic.grid);
   }
   out << gic.block;
   out.flush();

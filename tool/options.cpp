@@ -42,6 +42,18 @@ const std::vector<Option>& option_table() {
        "gic_form"},
       // The older spelling of --gic-form bohr and angstrom, kept for the scripts that use it.
       {OptionId::kStepUnits, {"--step-units"}, "UNITS", {}, "step_units"},
+      {OptionId::kGrid,
+       {"--grid"},
+       "SPEC",
+       {"A coordinate of a second axis (a two-dimensional scan): the",
+        "first --grid is scanned at every point of the first axis, the",
+        "others follow it; give it again for each"},
+       "grid"},
+      {OptionId::kGridSteps,
+       {"--grid-steps"},
+       "M",
+       {"Number of steps of the second axis (default: --steps)"},
+       "grid_steps"},
 
       {OptionId::kSnippetOut, {"--snippet-out"}, "FILE", {"Write GIC block to FILE"}, ""},
       {OptionId::kGjfOut,
@@ -152,6 +164,11 @@ const std::vector<Option>& option_table() {
       {OptionId::kXtb, {"--xtb"}, "PATH", {"The xtb program (default: xtb on PATH)"}, "xtb"},
       // Ends xtb after SECONDS; for the tests of a program that hangs, so the help leaves it out.
       {OptionId::kTimeout, {"--timeout"}, "SECONDS", {}, "timeout"},
+      {OptionId::kJobs,
+       {"--jobs"},
+       "K",
+       {"xtb runs at once for the rows of a grid (default: the", "processors / --threads)"},
+       "jobs"},
   };
   return table;
 }
@@ -264,6 +281,12 @@ bool ScanOptions::take(const GivenOption& given) {
     case OptionId::kPrimary:
       primary = integer_option(given.flag, given.value);
       return true;
+    case OptionId::kGrid:
+      grid.push_back(given.value);
+      return true;
+    case OptionId::kGridSteps:
+      grid_steps = integer_option(given.flag, given.value);
+      return true;
     case OptionId::kFrame:
       frame = integer_option(given.flag, given.value);
       return true;
@@ -273,6 +296,25 @@ bool ScanOptions::take(const GivenOption& given) {
     default:
       return false;
   }
+}
+
+bool PathOptions::take(const GivenOption& given) {
+  switch (given.option.id) {
+    case OptionId::kFrom:
+      from = integer_option(given.flag, given.value);
+      break;
+    case OptionId::kTo:
+      to = integer_option(given.flag, given.value);
+      break;
+    default:
+      return false;
+  }
+  if (flag.empty()) flag = given.flag;
+  return true;
+}
+
+void ScanOptions::check_grid() const {
+  if (grid_steps && grid.empty()) fail("--grid-steps is given without --grid");
 }
 
 double number_option(const std::string& flag, const std::string& value) {

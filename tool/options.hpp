@@ -28,6 +28,8 @@ enum class OptionId {
   kFrame,
   kGicForm,
   kStepUnits,
+  kGrid,       ///< a coordinate of a grid's second axis
+  kGridSteps,  ///< the steps of a grid's second axis
   // kintrel's outputs.
   kSnippetOut,
   kGjfOut,
@@ -57,6 +59,7 @@ enum class OptionId {
   kKeep,
   kXtb,
   kTimeout,
+  kJobs,  ///< xtb runs at once
 };
 
 /// One row of the table.
@@ -125,18 +128,22 @@ int answer(const Page& page, Request request, std::ostream& out);
 int integer_option(const std::string& flag, const std::string& value);
 
 /// The options kintrel and kintrel-preview share: the scan's points, its primary coordinate,
-/// and the geometry it starts from.
+/// a grid's second axis, and the geometry it starts from.
 struct ScanOptions {
   int steps = 10;
-  int primary = 1;  ///< counted from 1 as the user writes it
+  int primary = 1;                ///< counted from 1 as the user writes it
+  std::vector<std::string> grid;  ///< every --grid in order: the second axis's specifications
+  std::optional<int> grid_steps;
   std::optional<int> frame;
   std::optional<int> job;
 
-  /// Takes the option when it is one of these (--steps, --primary, --frame, --job); false
-  /// for any other.
+  /// Takes the option when it is one of these (--steps, --primary, --grid, which adds to the
+  /// ones before it, --grid-steps, --frame, --job); false for any other.
   bool take(const GivenOption& given);
   /// The primary coordinate counted from 0, -1 for none.
   int primary_index() const { return primary >= 1 ? primary - 1 : -1; }
+  /// Refuses --grid-steps without --grid: "--grid-steps is given without --grid".
+  void check_grid() const;
 };
 
 /// The files of a profile that kintrel-profile and kintrel-preview write on request.
@@ -146,6 +153,16 @@ struct ProfileFileOptions {
   std::string xyz_path;
 
   /// Takes the option when it is one of these (--csv, --svg, --xyz); false for any other.
+  bool take(const GivenOption& given);
+};
+
+/// The ends of a grid's lowest path that kintrel-profile and kintrel-preview take.
+struct PathOptions {
+  std::optional<int> from;
+  std::optional<int> to;
+  std::string flag;  ///< the first of --from and --to given, for the refusal without a grid
+
+  /// Takes the option when it is one of these (--from, --to); false for any other.
   bool take(const GivenOption& given);
 };
 

@@ -8,17 +8,21 @@
 #include <vector>
 
 #include "g16/log/profile_points.hpp"
+#include "profile/grid.hpp"
+#include "profile/grid_svg.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
 #include "profile/ts_guess.hpp"
 #include "runner/run_error.hpp"
+#include "runner/xtb_profile.hpp"
 #include "runner/xtb_scan.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/gic_scan.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
+#include "tool/grid_lines.hpp"
 #include "tool/outputs.hpp"
 #include "tool/warning_lines.hpp"
 
@@ -38,10 +42,12 @@ struct Settings {
   ScanOptions request;
   ProfileFileOptions outputs;
   runner::XtbScanOptions xtb;
+  PathOptions path;
 
   void take(const GivenOption& given) {
     if (request.take(given)) return;
     if (outputs.take(given)) return;
+    if (path.take(given)) return;
     switch (given.option.id) {
       case OptionId::kMethod:
         xtb.method = runner::parse_xtb_method(given.value);
@@ -69,6 +75,9 @@ struct Settings {
         break;
       case OptionId::kTimeout:
         xtb.timeout_seconds = number_option(given.flag, given.value);
+        break;
+      case OptionId::kJobs:
+        xtb.jobs = integer_option(given.flag, given.value);
         break;
       default:
         break;  // not on kintrel-preview's page
@@ -99,9 +108,19 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void show(const runner::XtbProgress& progress) {
-    std::string line = "kintrel-preview: xtb: " + std::to_string(progress.done) + " of " +
-                       std::to_string(progress.points) + " points, " +
-                       profile::fixed(progress.seconds, 1) + " s";
+    std::string line = "kintrel-preview: xtb: ";
+    if (progress.rows > 0 && progress.column_done < progress.column_points) {
+      line += "column " + std::to_string(progress.column_done) + " of " +
+              std::to_string(progress.column_points) + " points, ";
+    } else {
+      if (progress.rows > 0) {
+        line +=
+            std::to_string(progress.rows_done) + " of " + std::to_string(progress.rows) + " rows, ";
+      }
+      line +=
+          std::to_string(progress.done) + " of " + std::to_string(progress.points) + " points, ";
+    }
+    line += profile::fixed(progress.seconds, 1) + " s";
     const std::size_t width = line.size();
     if (line.size() < shown_) line.append(shown_ - line.size(), ' ');
     err_ << '\r' << line << std::flush;
@@ -121,6 +140,61 @@ class ProgressLine {
 
 int run_checked(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const Controls& controls);
+
+/// Refuses, before xtb runs, --from and --to without a grid, and ends that are no points of
+/// it: the library's words, from a stand-in of the grid whose every point has an energy.
+void check_path_ends(const Settings& settings, const runner::XtbJob& job) {
+  if (!settings.path.from && !settings.path.to) return;
+  if (!job.grid) {
+    fail(settings.path.flag +
+         " is for a scan of two coordinates at once (a grid): give its second axis with --grid");
+  }
+  runner::XtbScan standIn;
+  standIn.job = job;
+  for (int index = 0; index < job.points(); ++index) {
+    runner::XtbScanPoint point;
+    point.number = index + 1;
+    const scan::GridPlace place = scan::grid_place(index, job.steps);
+    point.step = place.step;
+    point.grid_step = place.grid_step;
+    point.frame.energy = -1.0;
+    point.values.assign(job.coordinates.size(), 0.0);
+    standIn.points.push_back(std::move(point));
+  }
+  (void)profile::grid_path(runner::xtb_profile(standIn), settings.path.from, settings.path.to);
+}
+
+/// A grid as kintrel-profile shows one: the shape line, the table, the lowest path and its
+/// saddle; --csv the table, --svg the map with the path, --xyz the path's points.
+int show_grid(const Settings& settings, const profile::Profile& shown,
+              const std::vector<vorm::Frame>& frames, std::ostream& out) {
+  const std::optional<int> from = settings.path.from;
+  const std::optional<int> to = settings.path.to;
+  const std::optional<profile::GridPath> path = profile::grid_path(shown, from, to);
+  // A grid's XYZ file is its path.
+  profile::Profile written = shown;
+  if (!settings.outputs.xyz_path.empty()) {
+    if (!path) fail(no_path(shown, from, to) + "; no XYZ path written");
+    written.points.clear();
+    for (const std::size_t p : path->points) written.points.push_back(shown.points[p]);
+  }
+  OutputFiles files;
+  if (!settings.outputs.csv_path.empty())
+    files.prepare(settings.outputs.csv_path, profile::format_csv(shown));
+  if (!settings.outputs.svg_path.empty()) {
+    files.prepare(settings.outputs.svg_path,
+                  profile::build_grid_svg(shown, path ? &*path : nullptr));
+  }
+  if (!settings.outputs.xyz_path.empty()) {
+    files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, written));
+  }
+  out << grid_line(*shown.grid) << profile::format_table(shown)
+      << path_lines(shown, path, from, to);
+  out.flush();
+  if (!out) fail("Cannot write to standard output");
+  files.commit();
+  return 0;
+}
 
 }  // namespace
 
@@ -142,12 +216,21 @@ const Page& preview_page() {
       "xtb relaxes the structure at each of the steps + 1 points of the Gaussian scan, every\n"
       "coordinate held where the scan puts it; the table gives where each got to and the\n"
       "energies. They are semiempirical: trust the shape of the profile, not its numbers.\n"
+      "\n"
+      "With --grid, a grid of two axes as kintrel plans it: xtb runs the column (the second\n"
+      "axis, the first at its start), then a row of the first axis from each of its points,\n"
+      "--jobs of them at once; the table, the lowest path from --from to --to and its saddle,\n"
+      "and the --svg map are kintrel-profile's for a grid.\n"
       "\n",
       "Options:",
-      {OptionId::kSteps, OptionId::kPrimary, OptionId::kFrame, OptionId::kStructureJob,
-       OptionId::kMethod, OptionId::kCharge, OptionId::kMultiplicity, OptionId::kSolvent,
-       OptionId::kForceConstant, OptionId::kThreads, OptionId::kCsv, OptionId::kSvg, OptionId::kXyz,
-       OptionId::kKeep, OptionId::kXtb, OptionId::kTimeout, OptionId::kHelp, OptionId::kVersion},
+      {OptionId::kSteps,     OptionId::kPrimary,       OptionId::kGrid,
+       OptionId::kGridSteps, OptionId::kFrame,         OptionId::kStructureJob,
+       OptionId::kMethod,    OptionId::kCharge,        OptionId::kMultiplicity,
+       OptionId::kSolvent,   OptionId::kForceConstant, OptionId::kThreads,
+       OptionId::kJobs,      OptionId::kCsv,           OptionId::kSvg,
+       OptionId::kXyz,       OptionId::kFrom,          OptionId::kTo,
+       OptionId::kKeep,      OptionId::kXtb,           OptionId::kTimeout,
+       OptionId::kHelp,      OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-preview sn2.xyz 1-6=1.5 1-2=3.3 --steps 15 --charge -1 --svg sn2.svg\n",
@@ -184,9 +267,13 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // --primary counts from 1; the library from 0.
   const int primaryIndex = settings.request.primary_index();
   scan::check_scan_request(specs.size(), settings.request.steps, primaryIndex);
+  settings.request.check_grid();
+  const std::vector<scan::ScanSpec> gridSpecs = scan::parse_scan_specs(settings.request.grid);
+  scan::check_grid_request(specs, primaryIndex, gridSpecs, settings.request.grid_steps);
   runner::XtbScanOptions& options = settings.xtb;
   options.steps = settings.request.steps;
   options.primary = primaryIndex;
+  options.grid_steps = settings.request.grid_steps;
   runner::check_xtb_options(options);
   try {
     options.xtb = runner::find_xtb(options.xtb);
@@ -197,7 +284,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   runner::check_xtb_structure_file(structurePath);
   const scan::Structure structure =
       scan::read_structure(structurePath, settings.request.frame, settings.request.job);
-  runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options);
+  runner::XtbJob job = runner::prepare_xtb_scan(structure, specs, options, gridSpecs);
+  check_path_ends(settings, job);
   const std::size_t early = job.warnings.size();
   // Warnings come once every check has passed, so that a refused run says only why; those
   // about the file itself first. Those about the request are shown before xtb runs; the count
@@ -224,25 +312,12 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   warnings.finish();
 
   // The profile as kintrel-profile shows a finished scan.
-  profile::Profile shown;
-  shown.name = fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
-               (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
-  std::vector<vorm::Frame> frames;
-  for (const scan::ResolvedCoordinate& c : result.job.coordinates) {
-    shown.columns.push_back({c.var_name, c.spec});
-  }
-  for (std::size_t i = 0; i < result.points.size(); ++i) {
-    const runner::XtbScanPoint& point = result.points[i];
-    profile::Point row{};
-    row.number = point.number;
-    row.frame = i;
-    row.energy = point.frame.energy;
-    row.converged = point.converged;
-    row.values = point.values;
-    shown.points.push_back(std::move(row));
-    frames.push_back(point.frame);
-  }
-  shown.relative = profile::relative_energies(shown.points, profile::Reference::kFirst);
+  const std::string name =
+      fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
+      (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
+  const profile::Profile shown = runner::xtb_profile(result, name);
+  const std::vector<vorm::Frame> frames = runner::xtb_frames(result);
+  if (shown.grid) return show_grid(settings, shown, frames, out);
   // The highest point as Python's PreviewScan.highest names it.
   std::vector<vorm::g16::log::ProfilePoint> compared(shown.points.size());
   for (std::size_t i = 0; i < shown.points.size(); ++i) {

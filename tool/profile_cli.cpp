@@ -25,6 +25,7 @@
 #include "scan/coordinates.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
+#include "tool/grid_lines.hpp"
 #include "tool/outputs.hpp"
 #include "tool/warning_lines.hpp"
 #include "xyz/xyz_frame_model.hpp"
@@ -56,12 +57,11 @@ struct Settings {
   std::string template_path;
   Reference reference = Reference::kFirst;
   std::optional<int> job;
-  std::optional<int> from;
-  std::optional<int> to;
-  std::string path_flag;  ///< the first of --from and --to given, for the refusal without a grid
+  PathOptions path;
 
   void take(const GivenOption& given) {
     if (outputs.take(given)) return;
+    if (path.take(given)) return;
     switch (given.option.id) {
       case OptionId::kTsGuess:
         ts_path = given.value;
@@ -74,14 +74,6 @@ struct Settings {
         break;
       case OptionId::kJob:
         job = integer_option(given.flag, given.value);
-        break;
-      case OptionId::kFrom:
-        from = integer_option(given.flag, given.value);
-        if (path_flag.empty()) path_flag = given.flag;
-        break;
-      case OptionId::kTo:
-        to = integer_option(given.flag, given.value);
-        if (path_flag.empty()) path_flag = given.flag;
         break;
       default:
         break;  // not on kintrel-profile's page
@@ -172,61 +164,6 @@ std::optional<vorm::xyz::ParseResult> read_trajectory(const std::string& path) {
   return result;
 }
 
-/// "grid: D1 (46 values) x D5 (46 values)".
-std::string grid_line(const Grid& grid) {
-  return "grid: " + grid.axes[0].column.name + " (" + std::to_string(grid.rows()) + " values) x " +
-         grid.axes[1].column.name + " (" + std::to_string(grid.columns()) + " values)\n";
-}
-
-/// A point of a grid as the path and the saddle name it: "point 13 (3, 3)".
-std::string grid_point(const Point& point) {
-  std::string text = "point " + std::to_string(point.number);
-  if (point.cell) {
-    text +=
-        " (" + std::to_string(point.cell->i + 1) + ", " + std::to_string(point.cell->j + 1) + ")";
-  }
-  return text;
-}
-
-/// "from point 1 to point 6": the ends of a grid's path as --from and --to (or their
-/// defaults, the first and the last point) give them.
-std::string path_ends(const Profile& profile, std::optional<int> from, std::optional<int> to) {
-  const Point* first = nullptr;
-  const Point* last = nullptr;
-  for (const Point& point : profile.points) {
-    if (!point.cell) continue;
-    if (first == nullptr) first = &point;
-    last = &point;
-  }
-  return "from point " + std::to_string(from ? *from : first->number) + " to point " +
-         std::to_string(to ? *to : last->number);
-}
-
-/// Why there is no path, for the refusals of the files that need one.
-std::string no_path(const Profile& profile, std::optional<int> from, std::optional<int> to) {
-  return "No path " + path_ends(profile, from, to) + ": points without an energy part them";
-}
-
-/// The lines after a grid's table: the lowest path and its saddle.
-std::string path_lines(const Profile& profile, const std::optional<GridPath>& path,
-                       std::optional<int> from, std::optional<int> to) {
-  if (!path) {
-    return "path: none " + path_ends(profile, from, to) + " (points without an energy part them)\n";
-  }
-  std::string text = "path:";
-  for (std::size_t k = 0; k < path->points.size(); ++k) {
-    text += (k ? " -> " : " ") + std::to_string(profile.points[path->points[k]].number);
-  }
-  const std::size_t moves = path->points.size() - 1;
-  text += " (" + std::to_string(moves) + (moves == 1 ? " move)\n" : " moves)\n");
-  const Point& saddle = profile.points[path->saddle];
-  const Point& from_point = profile.points[path->points.front()];
-  text += "saddle: " + grid_point(saddle) + ", " + fixed(saddle.energy, 8) + " Eh, " +
-          fixed((saddle.energy - from_point.energy) * kHartreeInKcalPerMol, 2) +
-          " kcal/mol above point " + std::to_string(from_point.number) + "\n";
-  return text;
-}
-
 /// The refusal of a TS guess whose point has no geometry (an output trimmed to some of its
 /// optimisations), naming the nearest point that has one: along a grid's path from its
 /// saddle, else along the scan.
@@ -257,40 +194,14 @@ std::string without_geometry(const Profile& profile, const std::optional<GridPat
   return text + "; no TS guess written";
 }
 
-/// The warning for the points an XYZ file leaves out, having no geometry: "points 4, 5 and 9
-/// have no geometry in PATH; the XYZ path leaves them out" (the first ten named, then how
-/// many more); empty when every point has one.
-std::string left_out(const Profile& written, const std::string& file, bool grid) {
-  std::vector<int> numbers;
-  for (const Point& point : written.points) {
-    if (!point.frame) numbers.push_back(point.number);
-  }
-  if (numbers.empty()) return std::string();
-  constexpr std::size_t kNamed = 10;
-  std::string named;
-  const std::size_t shown = std::min(numbers.size(), kNamed);
-  for (std::size_t k = 0; k < shown; ++k) {
-    if (k > 0) named += k + 1 == shown && numbers.size() <= kNamed ? " and " : ", ";
-    named += std::to_string(numbers[k]);
-  }
-  if (numbers.size() > kNamed) {
-    named += " and " + std::to_string(numbers.size() - kNamed) + " more";
-  }
-  const std::string whose = grid ? "the path's " : "";
-  return (numbers.size() == 1 ? whose + "point " + named + " has"
-                              : whose + "points " + named + " have") +
-         " no geometry in " + file + "; the XYZ " + (grid ? "path" : "file") + " leaves " +
-         (numbers.size() == 1 ? "it" : "them") + " out";
-}
-
 /// The profile of an XYZ trajectory: every frame a point.
 int run_trajectory(const Settings& settings, const std::string& path,
                    const std::vector<std::string>& specs, const vorm::xyz::ParseResult& trajectory,
                    std::ostream& out, std::ostream& err) {
   const std::vector<vorm::xyz::XyzFrame>& frames = trajectory.frames;
   if (settings.job) fail("--job is for Gaussian outputs; " + path + " is an XYZ trajectory");
-  if (!settings.path_flag.empty()) {
-    fail(settings.path_flag + " is for a scan of two coordinates at once (a grid); " + path +
+  if (!settings.path.flag.empty()) {
+    fail(settings.path.flag + " is for a scan of two coordinates at once (a grid); " + path +
          " is an XYZ trajectory");
   }
   if (!settings.ts_path.empty()) {
@@ -379,14 +290,14 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
   std::vector<std::string> gridWarnings;
   profile.grid = output_grid(logJob, profile.points, gridWarnings);
-  if (!profile.grid && !settings.path_flag.empty()) {
-    fail(settings.path_flag + " is for a scan of two coordinates at once (a grid); job " +
+  if (!profile.grid && !settings.path.flag.empty()) {
+    fail(settings.path.flag + " is for a scan of two coordinates at once (a grid); job " +
          std::to_string(jobIndex + 1) + " of " + path + " is none");
   }
   measure(logJob, profile.columns, profile.points);
   profile.relative = relative_energies(profile.points, settings.reference);
   std::optional<GridPath> gridPath;
-  if (profile.grid) gridPath = grid_path(profile, settings.from, settings.to);
+  if (profile.grid) gridPath = grid_path(profile, settings.path.from, settings.path.to);
   const std::optional<std::size_t> tsPoint =
       profile.grid ? (gridPath ? std::optional<std::size_t>(gridPath->saddle) : std::nullopt)
                    : ts_guess(profile.points);
@@ -401,7 +312,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
            " trajectory, not optimised geometries; no TS guess written");
     }
     if (profile.grid && !gridPath) {
-      fail(no_path(profile, settings.from, settings.to) + "; no TS guess written");
+      fail(no_path(profile, settings.path.from, settings.path.to) + "; no TS guess written");
     }
     if (!tsPoint) fail("No interior energy maximum along the scan; no TS guess written");
     const Point& point = profile.points[*tsPoint];
@@ -419,7 +330,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // A grid's XYZ file is its path; a profile's, its points.
   Profile written = profile;
   if (!settings.outputs.xyz_path.empty() && profile.grid) {
-    if (!gridPath) fail(no_path(profile, settings.from, settings.to) + "; no XYZ path written");
+    if (!gridPath)
+      fail(no_path(profile, settings.path.from, settings.path.to) + "; no XYZ path written");
     written.points.clear();
     for (const std::size_t p : gridPath->points) written.points.push_back(profile.points[p]);
   }
@@ -457,7 +369,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   kintrel::print_warnings("kintrel-profile", warnings, err);
   if (profile.grid) out << grid_line(*profile.grid);
   out << format_table(profile);
-  if (profile.grid) out << path_lines(profile, gridPath, settings.from, settings.to);
+  if (profile.grid) out << path_lines(profile, gridPath, settings.path.from, settings.path.to);
   out.flush();
   if (!out) fail("Cannot write to standard output");
   files.commit();

@@ -55,12 +55,6 @@ struct GaussianOutput {
   }
 };
 
-/// The grid of the output's scan of two coordinates at once, as kintrel-profile reads it: the
-/// points of the job it profiles, each at its place.
-struct ScanGrid {
-  profile::Profile profile;
-};
-
 /// The points of the job kintrel-profile profiles, with their grid when they lie on one (a
 /// scan of two coordinates at once).
 ScanGrid grid_of(const GaussianOutput& output) {
@@ -80,25 +74,7 @@ std::pair<std::vector<int>, int> lowest_path(const GaussianOutput& output,
                                              const Given<kind::OptionalInt>& to) {
   const std::optional<int> from_point = to_optional_int(from.object, "from_point");
   const std::optional<int> to_point = to_optional_int(to.object, "to_point");
-  const ScanGrid grid = grid_of(output);
-  const profile::Profile& shown = grid.profile;
-  // The library refuses a profile without a grid and ends that are no points of it.
-  const std::optional<profile::GridPath> path = profile::grid_path(shown, from_point, to_point);
-  std::pair<std::vector<int>, int> found;
-  if (!path) {
-    int first = 0;
-    int last = 0;
-    for (const profile::Point& point : shown.points) {
-      if (!point.cell) continue;
-      if (first == 0) first = point.number;
-      last = point.number;
-    }
-    throw Error("No path from point " + std::to_string(from_point.value_or(first)) + " to point " +
-                std::to_string(to_point.value_or(last)) + ": points without an energy part them");
-  }
-  for (const std::size_t p : path->points) found.first.push_back(shown.points[p].number);
-  found.second = shown.points[path->saddle].number;
-  return found;
+  return profile_lowest_path(grid_of(output).profile, from_point, to_point);
 }
 
 GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {

@@ -13,6 +13,7 @@
 #include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "runner/run_error.hpp"
+#include "runner/xtb_profile.hpp"
 #include "runner/xtb_scan.hpp"
 #include "xyz/xyz_reader.hpp"
 
@@ -28,9 +29,13 @@ runner::XtbScan preview_scan(
     const Given<kind::OptionalStr>& given_solvent, const Given<kind::Float>& given_force_constant,
     const Given<kind::Int>& given_threads, const std::optional<py::object>& keep,
     const std::optional<py::object>& xtb, const Given<kind::OptionalInt>& given_frame,
-    const Given<kind::OptionalInt>& given_job, const Given<kind::OptionalFloat>& given_timeout) {
+    const Given<kind::OptionalInt>& given_job, const Given<kind::OptionalFloat>& given_timeout,
+    const py::object& grid, const Given<kind::OptionalInt>& given_grid_steps,
+    const Given<kind::OptionalInt>& given_jobs) {
   // Every argument becomes C++ here, with the GIL; the rest runs without it.
   const std::vector<std::string> texts = spec_texts(specs);
+  const std::vector<std::string> gridTexts = grid_texts(grid);
+  const std::optional<int> gridSteps = to_optional_int(given_grid_steps.object, "grid_steps");
   runner::XtbScanOptions options;
   options.steps = to_int(given_steps.object, "steps");
   options.primary = primary_index(to_int(given_primary.object, "primary"));
@@ -43,6 +48,8 @@ runner::XtbScan preview_scan(
   if (keep) options.keep_directory = to_path(*keep, "keep").native;
   if (xtb) options.xtb = to_path(*xtb, "xtb").native;
   options.timeout_seconds = to_optional_double(given_timeout.object, "timeout").value_or(0.0);
+  options.grid_steps = gridSteps;
+  options.jobs = to_optional_int(given_jobs.object, "jobs");
   const std::optional<int> frame = to_optional_int(given_frame.object, "frame");
   const std::optional<int> job = to_optional_int(given_job.object, "job");
   GivenStructure start = given_structure(structure);
@@ -52,9 +59,11 @@ runner::XtbScan preview_scan(
     options.method = runner::parse_xtb_method(method);
     // The request is checked before any file is read, as kintrel-preview checks it.
     scan::check_scan_request(parsed.size(), options.steps, options.primary);
+    const std::vector<scan::ScanSpec> gridSpecs = scan::parse_scan_specs(gridTexts);
+    scan::check_grid_request(parsed, options.primary, gridSpecs, gridSteps);
     runner::check_xtb_options(options);
     if (start.path) runner::check_xtb_structure_file(start.path->native);
-    return runner::prepare_xtb_scan(structure_of(start, frame, job), parsed, options);
+    return runner::prepare_xtb_scan(structure_of(start, frame, job), parsed, options, gridSpecs);
   };
   const runner::XtbJob prepared = start.path ? on_file(*start.path, prepare) : without_gil(prepare);
 
@@ -171,6 +180,22 @@ void bind_preview(py::module_& m) {
           },
           "Whether xtb's optimisation of each point converged.")
       .def_property_readonly(
+          "failed",
+          [](const runner::XtbScan& s) {
+            std::vector<bool> failed;
+            for (const auto& point : s.points) failed.push_back(point.failed);
+            return failed;
+          },
+          "Whether xtb failed on each point's row of a grid (its geometry, energy and values "
+          "are then not numbers); all False for a scan of one axis.")
+      .def_property_readonly(
+          "grid_steps",
+          [](const runner::XtbScan& s) -> std::optional<int> {
+            if (!s.job.grid) return std::nullopt;
+            return s.job.grid->steps;
+          },
+          "The number of steps of a grid's second axis; None for a scan of one axis.")
+      .def_property_readonly(
           "symbols",
           [](const runner::XtbScan& s) {
             std::vector<std::string> symbols;
@@ -202,11 +227,36 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "highest",
           [](const runner::XtbScan& s) -> std::optional<std::size_t> {
+            if (s.job.grid) return std::nullopt;
             return profile::ts_guess_point(profile_points(s));
           },
           "The index (from 0) of the highest interior point, chosen as kintrel-profile chooses "
           "its TS guess: the converged point of highest energy above the converged points on "
-          "either side; None when no point is.")
+          "either side; None when no point is, and for a grid (whose saddle lowest_path "
+          "gives).")
+      .def_property_readonly(
+          "grid",
+          [](const runner::XtbScan& s) -> std::optional<ScanGrid> {
+            if (!s.job.grid) return std::nullopt;
+            return ScanGrid{runner::xtb_profile(s)};
+          },
+          "The grid of a preview of two axes (ScanGrid), as GaussianOutput.grid gives the "
+          "Gaussian scan's: its shape, the scanned coordinates' names (kintrel's variables) "
+          "and definitions, the values the preview steps them through, the energies and point "
+          "numbers at each place (a failed row's nan and their numbers); None for one axis.")
+      .def(
+          "lowest_path",
+          [](const runner::XtbScan& s, const Given<kind::OptionalInt>& from,
+             const Given<kind::OptionalInt>& to) {
+            const std::optional<int> fromPoint = to_optional_int(from.object, "from_point");
+            const std::optional<int> toPoint = to_optional_int(to.object, "to_point");
+            return profile_lowest_path(runner::xtb_profile(s), fromPoint, toPoint);
+          },
+          py::arg("from_point") = py::none(), py::arg("to_point") = py::none(),
+          "The lowest path across a grid from point from_point to point to_point, as "
+          "GaussianOutput.lowest_path finds it on the Gaussian scan: (points, saddle), point "
+          "numbers. Raises vorm.Error as that does (\"No grid: the scan does not step two "
+          "coordinates at once\" for one axis).")
       .def_property_readonly(
           "warnings", [](const runner::XtbScan& s) { return s.warnings; },
           "What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): "
@@ -220,7 +270,7 @@ void bind_preview(py::module_& m) {
           "The multiplicity xtb ran.")
       .def_property_readonly(
           "input", [](const runner::XtbScan& s) { return s.job.input; },
-          "The input file xtb read ($chrg, $spin, $constrain, $scan).")
+          "The input file xtb read ($chrg, $spin, $constrain, $scan); of a grid, its column's.")
       .def_property_readonly(
           "seconds", [](const runner::XtbScan& s) { return s.seconds; },
           "xtb's wall time in seconds.")
@@ -237,6 +287,8 @@ void bind_preview(py::module_& m) {
       py::arg("solvent") = py::none(), py::arg("force_constant") = runner::kDefaultForceConstant,
       py::arg("threads") = 1, py::arg("keep") = py::none(), py::arg("xtb") = py::none(),
       py::arg("frame") = py::none(), py::arg("job") = py::none(), py::arg("timeout") = py::none(),
+      py::arg("grid") = py::none(), py::arg("grid_steps") = py::none(),
+      py::arg("jobs") = py::none(),
       R"doc(Runs the scan kintrel plans with xtb, as kintrel-preview does, and returns its PreviewScan.
 
 structure, specs, steps, primary and frame as for gic_scan; job picks the job of a Gaussian
@@ -244,10 +296,13 @@ input of several jobs or of an output. method is "gfn2", "gfn1" or "gfnff"; char
 multiplicity default to the structure's (else 0 and 1); solvent names one of xtb's ALPB
 solvents; force_constant is in Eh/bohr^2; threads sets OMP_NUM_THREADS; keep is a directory
 that receives xtb's input and output files; xtb is the program (default: xtb on PATH); timeout
-ends xtb after that many seconds. xtb runs without the GIL; Ctrl-C ends it and raises
-KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its option
-names): a request that makes no sense, a structure xtb cannot take, xtb not found or failing
-(the message names its kept log).)doc");
+ends each xtb after that many seconds. grid and grid_steps make a grid as for gic_scan: xtb
+runs the column (the second axis with the first at its start), then a row of the first axis
+from each of its points, jobs of them at once (default: the processors / threads); a row that
+fails keeps the others, its points marked in failed. xtb runs without the GIL; Ctrl-C ends it
+and raises KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its
+option names): a request that makes no sense, a structure xtb cannot take, xtb not found or
+failing (the message names its kept log).)doc");
 }
 
 }  // namespace vorm::python

@@ -4,13 +4,16 @@
 #include <climits>
 #include <cmath>  // for std::isfinite
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/detail/text.hpp"
 #include "core/detail/text_file.hpp"
 #include "g16/gjf/gjf_editor.hpp"
+#include "profile/grid.hpp"
 #include "xyz/xyz_reader.hpp"
 
 namespace vorm::python {
@@ -296,29 +299,56 @@ void check_one_line(const std::string& text, const char* what) {
   }
 }
 
-std::vector<std::string> spec_texts(const py::handle& specs) {
+std::vector<std::string> spec_texts(const py::handle& specs, const std::string& name) {
   std::vector<std::string> texts;
   if (py::isinstance<py::str>(specs)) {
-    texts.push_back(to_str(specs, "specs"));
+    texts.push_back(to_str(specs, name));
     return texts;
   }
   PyObject* iterator =
       specs.is_none() || py::isinstance<py::bytes>(specs) ? nullptr : PyObject_GetIter(specs.ptr());
   if (iterator == nullptr) {
     PyErr_Clear();
-    throw py::type_error("specs must be a str or a list of str, not " + type_name(specs));
+    throw py::type_error(name + " must be a str or a list of str, not " + type_name(specs));
   }
   for (const py::handle spec : py::reinterpret_steal<py::iterator>(iterator)) {
     if (!py::isinstance<py::str>(spec)) {
       throw py::type_error("a scan specification is a str such as '4-58=1.2', got " +
                            py::repr(spec).cast<std::string>());
     }
-    texts.push_back(to_str(spec, "specs[" + std::to_string(texts.size()) + "]"));
+    texts.push_back(to_str(spec, name + "[" + std::to_string(texts.size()) + "]"));
   }
   return texts;
 }
 
+std::vector<std::string> grid_texts(const py::handle& grid) {
+  if (grid.is_none()) return {};
+  return spec_texts(grid, "grid");
+}
+
 int primary_index(int primary) { return primary >= 1 ? primary - 1 : -1; }
+
+std::pair<std::vector<int>, int> profile_lowest_path(const profile::Profile& shown,
+                                                     std::optional<int> from_point,
+                                                     std::optional<int> to_point) {
+  // The library refuses a profile without a grid and ends that are no points of it.
+  const std::optional<profile::GridPath> path = profile::grid_path(shown, from_point, to_point);
+  std::pair<std::vector<int>, int> found;
+  if (!path) {
+    int first = 0;
+    int last = 0;
+    for (const profile::Point& point : shown.points) {
+      if (!point.cell) continue;
+      if (first == 0) first = point.number;
+      last = point.number;
+    }
+    throw Error("No path from point " + std::to_string(from_point.value_or(first)) + " to point " +
+                std::to_string(to_point.value_or(last)) + ": points without an energy part them");
+  }
+  for (const std::size_t p : path->points) found.first.push_back(shown.points[p].number);
+  found.second = shown.points[path->saddle].number;
+  return found;
+}
 
 GivenStructure given_structure(const py::handle& structure) {
   GivenStructure given;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "profile/profile.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/structure.hpp"
 
@@ -179,6 +180,20 @@ py::array_t<double> positions_array(std::size_t n, Row row) {
   return array;
 }
 
+/// The grid of a scan of two coordinates at once, as kintrel-profile reads it (of an output) or
+/// kintrel-preview runs it (with xtb): the profile's points, each at its place.
+struct ScanGrid {
+  profile::Profile profile;
+};
+
+/// The lowest path across the profile's grid between two point numbers (by default the first
+/// and the last), as (the point numbers along it, the number of its saddle). Raises the
+/// library's refusals (no grid, ends that are no points of it) and vorm.Error "No path from
+/// point 1 to point 3: points without an energy part them".
+std::pair<std::vector<int>, int> profile_lowest_path(const profile::Profile& profile,
+                                                     std::optional<int> from_point,
+                                                     std::optional<int> to_point);
+
 /// An array of shape (rows, columns) of `T` filled by `value(row, column)`, read-only.
 template <class T, class Value>
 py::array_t<T> table_array(std::size_t rows, std::size_t columns, Value value) {
@@ -219,9 +234,12 @@ void check_section_text(const std::string& text, const char* what);
 void check_one_line(const std::string& text, const char* what);
 
 /// Specifications in kintrel's syntax: one str or a list of them, as their texts.
-/// TypeError "specs must be a str or a list of str, not T", and "a scan specification is a
-/// str such as '4-58=1.2', got R" for an item that is none.
-std::vector<std::string> spec_texts(const py::handle& specs);
+/// TypeError "NAME must be a str or a list of str, not T" (NAME: "specs" unless given), and "a
+/// scan specification is a str such as '4-58=1.2', got R" for an item that is none.
+std::vector<std::string> spec_texts(const py::handle& specs, const std::string& name = "specs");
+
+/// A grid's specifications as spec_texts reads them (named "grid"); none for None.
+std::vector<std::string> grid_texts(const py::handle& grid);
 
 /// kintrel's --primary counts from 1, the library from 0; anything below 1 is out of range.
 int primary_index(int primary);

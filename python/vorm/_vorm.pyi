@@ -159,8 +159,10 @@ class GaussianInput:
         gic_form: str | None = None,
         step_units: str | None = None,
         replace_scan: bool = False,
+        grid: str | Iterable[str] | None = None,
+        grid_steps: int | None = None,
     ) -> ScanBlock:
-        """Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in the route, the GIC block where Gaussian reads coordinate modifications) and returns its ScanBlock; gic_form and step_units as for gic_scan, replace_scan as kintrel's --replace-scan (a job that scans already is refused without it). The job is unchanged when the scan cannot be built."""
+        """Adds a relaxed scan of specs to the job as kintrel --gjf-out writes it (opt(addgic) in the route, the GIC block where Gaussian reads coordinate modifications) and returns its ScanBlock; gic_form, step_units, grid and grid_steps as for gic_scan, replace_scan as kintrel's --replace-scan (a job that scans already is refused without it; with it the whole earlier scan goes, one axis or two). The job is unchanged when the scan cannot be built."""
     def copy(self) -> GaussianInput:
         """An independent copy."""
     def __copy__(self) -> GaussianInput: ...
@@ -292,8 +294,8 @@ class ScanBlock:
     def text(self) -> str:
         """The GIC block exactly as kintrel prints it, every line ended by a line feed."""
     @property
-    def rows(self) -> list[dict[str, str | float | None]]:
-        """One dict per coordinate, in order, with the columns of kintrel's --show-table: name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of a bond; None for angles and dihedrals), target (Angstrom or degrees), source ('explicit' or 'auto'), step (the change per scan step, Angstrom or degrees), kind ('bond', 'angle', 'dihedral') and units (of the block's numbers for it: 'Angstrom', 'degrees', 'bohr', 'radians', or both units of a scanned dihedral in the converted form)."""
+    def rows(self) -> list[dict[str, str | float | int | None]]:
+        """One dict per coordinate, in order, with the columns of kintrel's --show-table: name ('C4-H58'), variable ('RC4H58'), current, equilibrium (the covalent radii sum of a bond; None for angles and dihedrals), target (Angstrom or degrees), source ('explicit' or 'auto'), step (the change per scan step, Angstrom or degrees), kind ('bond', 'angle', 'dihedral'), units (of the block's numbers for it: 'Angstrom', 'degrees', 'bohr', 'radians', or both units of a scanned dihedral in the converted form) and axis (1, or 2 for a coordinate of a grid's second axis)."""
     @property
     def table(self) -> str:
         """The table as kintrel --show-table prints it."""
@@ -309,8 +311,14 @@ class ScanBlock:
     @property
     def primary(self) -> int:
         """The primary coordinate, counted from 1 as kintrel's --primary."""
+    @property
+    def grid_steps(self) -> int | None:
+        """The number of steps of a grid's second axis; None for a scan of one axis."""
+    @property
+    def optimisations(self) -> int:
+        """How many optimisations the scan asks Gaussian for: steps + 1, times grid_steps + 1 for a grid."""
     def preview(self, path: _Path) -> None:
-        """Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point with the scanned coordinates set, nothing relaxed."""
+        """Writes the preview trajectory (kintrel's --debug-xyz): one XYZ frame per scan point with the scanned coordinates set, nothing relaxed; a grid's in the order Gaussian runs its points."""
 
 def gic_scan(
     structure: _Path | GaussianInput | XyzFrame,
@@ -321,6 +329,8 @@ def gic_scan(
     frame: int | None = None,
     gic_form: str | None = None,
     step_units: str | None = None,
+    grid: str | Iterable[str] | None = None,
+    grid_steps: int | None = None,
 ) -> ScanBlock:
     """Plans a relaxed scan as kintrel does and returns its ScanBlock.
 
@@ -329,8 +339,10 @@ def gic_scan(
     or several; primary counts from 1. frame picks the geometry of an output (default: the last)
     or the frame of an XYZ file (default: the first), 1-based, negative from the end;
     gic_form is kintrel's --gic-form: "converted" (the default), "bohr" or "angstrom";
-    step_units ("bohr" or "angstrom") is its older synonym. Raises vorm.Error with kintrel's
-    message."""
+    step_units ("bohr" or "angstrom") is its older synonym. grid makes a two-dimensional scan as
+    kintrel's --grid does: its specifications (one string or several) are the second axis, the
+    first scanned in grid_steps steps (default: steps) at every point of the first axis, the
+    others following it. Raises vorm.Error with kintrel's message."""
 
 class PreviewScan:
     """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan (but for one whose frame of xtb's trajectory does not read, which warnings name), with the coordinates xtb reached, its energies and geometries."""
@@ -361,6 +373,12 @@ class PreviewScan:
     def converged(self) -> list[bool]:
         """Whether xtb's optimisation of each point converged."""
     @property
+    def failed(self) -> list[bool]:
+        """Whether xtb failed on each point's row of a grid (its geometry, energy and values are then not numbers); all False for a scan of one axis."""
+    @property
+    def grid_steps(self) -> int | None:
+        """The number of steps of a grid's second axis; None for a scan of one axis."""
+    @property
     def symbols(self) -> list[str]:
         """The element of each atom."""
     @property
@@ -368,7 +386,14 @@ class PreviewScan:
         """The relaxed geometry of each point in Angstrom, shape (points, atoms, 3)."""
     @property
     def highest(self) -> int | None:
-        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is."""
+        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is, and for a grid (whose saddle lowest_path gives)."""
+    @property
+    def grid(self) -> ScanGrid | None:
+        """The grid of a preview of two axes (ScanGrid), as GaussianOutput.grid gives the Gaussian scan's: its shape, the scanned coordinates' names (kintrel's variables) and definitions, the values the preview steps them through, the energies and point numbers at each place (a failed row's nan and their numbers); None for one axis."""
+    def lowest_path(
+        self, from_point: int | None = None, to_point: int | None = None
+    ) -> tuple[list[int], int]:
+        """The lowest path across a grid from point from_point to point to_point, as GaussianOutput.lowest_path finds it on the Gaussian scan: (points, saddle), point numbers. Raises vorm.Error as that does ("No grid: the scan does not step two coordinates at once" for one axis)."""
     @property
     def warnings(self) -> list[str]:
         """What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): the scan's warnings, then a coordinate off its target, a bond that forms or breaks outside the scanned coordinates, atoms too close, an energy jump."""
@@ -380,7 +405,7 @@ class PreviewScan:
         """The multiplicity xtb ran."""
     @property
     def input(self) -> str:
-        """The input file xtb read ($chrg, $spin, $constrain, $scan)."""
+        """The input file xtb read ($chrg, $spin, $constrain, $scan); of a grid, its column's."""
     @property
     def seconds(self) -> float:
         """xtb's wall time in seconds."""
@@ -402,6 +427,9 @@ def preview_scan(
     frame: int | None = None,
     job: int | None = None,
     timeout: float | None = None,
+    grid: str | Iterable[str] | None = None,
+    grid_steps: int | None = None,
+    jobs: int | None = None,
 ) -> PreviewScan:
     """Runs the scan kintrel plans with xtb, as kintrel-preview does, and returns its PreviewScan.
 
@@ -410,7 +438,10 @@ def preview_scan(
     multiplicity default to the structure's (else 0 and 1); solvent names one of xtb's ALPB
     solvents; force_constant is in Eh/bohr^2; threads sets OMP_NUM_THREADS; keep is a directory
     that receives xtb's input and output files; xtb is the program (default: xtb on PATH); timeout
-    ends xtb after that many seconds. xtb runs without the GIL; Ctrl-C ends it and raises
-    KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its option
-    names): a request that makes no sense, a structure xtb cannot take, xtb not found or failing
-    (the message names its kept log)."""
+    ends each xtb after that many seconds. grid and grid_steps make a grid as for gic_scan: xtb
+    runs the column (the second axis with the first at its start), then a row of the first axis
+    from each of its points, jobs of them at once (default: the processors / threads); a row that
+    fails keeps the others, its points marked in failed. xtb runs without the GIL; Ctrl-C ends it
+    and raises KeyboardInterrupt. Raises vorm.Error with kintrel-preview's messages (without its
+    option names): a request that makes no sense, a structure xtb cannot take, xtb not found or
+    failing (the message names its kept log)."""

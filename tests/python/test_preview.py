@@ -90,6 +90,11 @@ def test_requests_that_cannot_run_say_why_without_option_names(tmp_path):
                                "count needs an odd multiplicity"),
         (dict(xtb=tmp_path / "no-xtb"), f"xtb '{tmp_path / 'no-xtb'}' is not an executable program"),
         (dict(job=2), f"job 2 out of range: {peroxide} has 1 job"),
+        (dict(grid="3-2=1.6"), "grid scans 3-2, the coordinate the first axis scans (2-3); the "
+                               "two axes must scan different coordinates"),
+        (dict(grid_steps=2), "grid_steps is given without grid"),
+        (dict(grid="1-2=1.0", grid_steps=0), "grid_steps must be > 0"),
+        (dict(grid="1-2=1.0", jobs=0), "jobs must be > 0"),
     ]
     for keywords, message in cases:
         with pytest.raises(vorm.Error) as raised:
@@ -141,6 +146,11 @@ def test_xtb_runs_without_the_gil(tmp_path, monkeypatch):
     assert list(preview.energies) == [-1.10, -1.11, -1.12]
     assert preview.numbers == [1, 2, 3]
     assert preview.warnings == ["xtb's output does not tell which points converged"]
+    # One axis has no grid, and no path across one.
+    assert preview.grid is None
+    with pytest.raises(vorm.Error) as raised:
+        preview.lowest_path()
+    assert str(raised.value) == "No grid: the scan does not step two coordinates at once"
     # The other thread ran all the while xtb did.
     assert counted[0] > 10000
 
@@ -190,6 +200,102 @@ def test_ctrl_c_ends_xtb_and_raises_keyboard_interrupt(tmp_path, monkeypatch):
         assert state[state.rindex(")") + 2] == "Z"
     except FileNotFoundError:
         pass
+
+
+@needs_xtb
+def test_a_grid_runs_row_by_row():
+    preview = vorm.preview_scan(FIXTURES / "runner" / "fluoride_methyl_chloride.xyz", "1-6=1.5",
+                                steps=3, grid="1-2=2.4", grid_steps=2, jobs=2)
+    assert len(preview) == 12
+    assert preview.grid_steps == 2
+    assert preview.names == ["RC1F6", "RC1Cl2"]
+    assert preview.failed == [False] * 12
+    assert preview.converged == [True] * 12
+    # Row by row in Gaussian's order: C-F along each row, back on the second; C-Cl from one
+    # row to the next.
+    assert preview.targets[:, 0] == pytest.approx([3.0, 2.5, 2.0, 1.5, 1.5, 2.0, 2.5, 3.0,
+                                                   3.0, 2.5, 2.0, 1.5])
+    assert preview.targets[:, 1] == pytest.approx([1.8] * 4 + [2.1] * 4 + [2.4] * 4)
+    assert np.abs(preview.values - preview.targets).max() < 0.03
+    assert vorm.preview_scan(EXAMPLES / "sn2_reactant.gjf", "2-1=2.8", steps=2).grid_steps is None
+
+
+@needs_xtb
+def test_a_grids_map_and_path_are_kintrel_previews(kintrel_preview):
+    args = [FIXTURES / "runner" / "fluoride_methyl_chloride.xyz", "1-6=1.5", "--steps", "3",
+            "--grid", "1-2=2.4", "--grid-steps", "2"]
+    preview = vorm.preview_scan(args[0], "1-6=1.5", steps=3, grid="1-2=2.4", grid_steps=2)
+    done = subprocess.run([kintrel_preview, *args], capture_output=True, text=True, check=True)
+    lines = done.stdout.splitlines()
+    # The same grid as GaussianOutput.grid gives of a Gaussian scan.
+    grid = preview.grid
+    assert isinstance(grid, vorm.ScanGrid)
+    assert repr(grid) == "ScanGrid(RC1F6 (4 values) x RC1Cl2 (3 values))"
+    assert lines[0] == "grid: RC1F6 (4 values) x RC1Cl2 (3 values)"
+    assert grid.shape == (4, 3)
+    assert grid.names == ["RC1F6", "RC1Cl2"]
+    assert grid.definitions == ["R(1,6)", "R(1,2)"]
+    assert grid.values[0] == pytest.approx([3.0, 2.5, 2.0, 1.5])
+    assert grid.values[1] == pytest.approx([1.8, 2.1, 2.4])
+    assert grid.wraps == (False, False)
+    # Gaussian's order: the second row runs back.
+    assert grid.points.tolist() == [[1, 8, 9], [2, 7, 10], [3, 6, 11], [4, 5, 12]]
+    for number, energy in zip(grid.points.ravel(), grid.energies.ravel()):
+        assert energy == preview.energies[number - 1]
+    # The lowest path and its saddle as kintrel-preview prints them.
+    points, saddle = preview.lowest_path()
+    assert lines[-2].startswith("path: " + " -> ".join(map(str, points)) + " (")
+    assert lines[-1].startswith(f"saddle: point {saddle} (")
+    assert preview.lowest_path(4, 9)[0][::len(preview.lowest_path(4, 9)[0]) - 1] == [4, 9]
+    assert preview.highest is None
+
+
+def test_ctrl_c_during_a_grid_ends_every_xtb(tmp_path, monkeypatch):
+    monkeypatch.setenv("TMPDIR", str(tmp_path / "tmp"))
+    (tmp_path / "tmp").mkdir()
+    # The column's three points are the start itself; each row's xtb works on.
+    xtb = fake_xtb(
+        tmp_path,
+        "if grep -q '^   1: ' scan.inp; then echo $$ >> \"$0.pids\"; exec sleep 60; fi\n"
+        "for i in 1 2 3; do echo 4; echo ' energy: -9.0 xtb: 6.5.1'; tail -n +3 structure.xyz;"
+        " done > xtbscan.log\n",
+    )
+
+    def interrupt(signum, frame):
+        raise KeyboardInterrupt
+
+    pid_file = tmp_path / "xtb.pids"
+    pressed = []
+
+    def press_ctrl_c_once_two_rows_run():
+        deadline = time.monotonic() + 20.0
+        while time.monotonic() < deadline:
+            if pid_file.exists() and len(pid_file.read_text().split()) >= 2:
+                break
+            time.sleep(0.01)
+        pressed.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGALRM)
+
+    old = signal.signal(signal.SIGALRM, interrupt)
+    presser = threading.Thread(target=press_ctrl_c_once_two_rows_run)
+    try:
+        presser.start()
+        with pytest.raises(KeyboardInterrupt):
+            vorm.preview_scan(EXAMPLES / "hydrogen_peroxide.gjf", "2-3=1.5", steps=2,
+                              grid="1-2=1.0", grid_steps=2, jobs=2, xtb=xtb)
+        assert time.monotonic() - pressed[0] < 3.0
+    finally:
+        presser.join()
+        signal.signal(signal.SIGALRM, old)
+    assert os.listdir(tmp_path / "tmp") == []
+    pids = pid_file.read_text().split()
+    assert len(pids) == 2
+    for pid in pids:
+        try:
+            state = open(f"/proc/{pid}/stat").read()
+            assert state[state.rindex(")") + 2] == "Z"
+        except FileNotFoundError:
+            pass
 
 
 def test_xtb_failing_names_its_kept_log(tmp_path, monkeypatch):

@@ -45,7 +45,7 @@ def test_block_table_and_warnings_are_kintrels(kintrel, name, specs, keywords, o
 def test_rows_hold_the_table_columns():
     rows = vorm.gic_scan(EXAMPLES / "hydrogen_peroxide.gjf", ["2-3=1.48", "1-2-3=105", "1-2-3-4=-60"]).rows
     assert [list(row) for row in rows] == [
-        ["name", "variable", "current", "equilibrium", "target", "source", "step", "kind", "units"]
+        ["name", "variable", "current", "equilibrium", "target", "source", "step", "kind", "units", "axis"]
     ] * 3
     assert [(r["name"], r["variable"], r["source"]) for r in rows] == [
         ("O2-O3", "RO2O3", "explicit"),
@@ -131,6 +131,8 @@ def test_preview_is_kintrels_debug_trajectory(tmp_path, kintrel, name, specs, ke
         ("sn2_reactant.gjf", ["2-1=1.8", "2-3=3.35"], {"steps": 8}, ["--steps", "8"]),
         ("hydrogen_peroxide.gjf", ["1-2-3-4=-60", "2-3=1.48"], {"primary": 2},
          ["--primary", "2"]),
+        ("hydrogen_peroxide.gjf", ["1-2-3-4=-60"], {"grid": ["2-3=1.48", "1-2=1.0"], "grid_steps": 3},
+         ["--grid", "2-3=1.48", "--grid", "1-2=1.0", "--grid-steps", "3"]),
     ],
 )
 def test_add_gic_scan_writes_what_gjf_out_writes(tmp_path, kintrel, name, specs, keywords, options):
@@ -225,6 +227,24 @@ REFUSED = [
     (["1-2-3"], {}, [], "Angle and dihedral specifications need a target: 1-2-3"),
     (["1-2=1.0", "2-1"], {}, [], "Coordinate 1-2 is given twice"),
     (["1-2-3-4=60", "4-3-2-1=-60"], {}, [], "Coordinate 1-2-3-4 is given twice"),
+    (["1-2=1.4"], {"grid": "2-1=1.2"}, ["--grid", "2-1=1.2"],
+     ("grid scans 2-1, the coordinate the first axis scans (1-2); the two axes must scan different "
+      "coordinates",
+      "--grid scans 2-1, the coordinate the first axis scans (1-2); the two axes must scan "
+      "different coordinates")),
+    (["1-2=1.4", "3-4"], {"grid": ["1-3=2.0", "4-3=1.5"]}, ["--grid", "1-3=2.0", "--grid", "4-3=1.5"],
+     ("grid coordinate 4-3 is the first axis's coordinate 3-4; a coordinate belongs to one axis",
+      "--grid coordinate 4-3 is the first axis's coordinate 3-4; a coordinate belongs to one axis")),
+    (["1-2=1.4"], {"grid": "3-4=1.5", "grid_steps": 0}, ["--grid", "3-4=1.5", "--grid-steps", "0"],
+     ("grid_steps must be > 0", "--grid-steps must be > 0")),
+    (["1-2=1.4"], {"grid_steps": 3}, ["--grid-steps", "3"],
+     ("grid_steps is given without grid", "--grid-steps is given without --grid")),
+    (["1-2=1.4"], {"grid": [], "grid_steps": 3}, ["--grid-steps", "3"],
+     ("grid_steps is given without grid", "--grid-steps is given without --grid")),
+    (["1-2=1.4"], {"grid": ["3-4=1.5", "4-3=1.2"]}, ["--grid", "3-4=1.5", "--grid", "4-3=1.2"],
+     "Coordinate 3-4 is given twice"),
+    (["1-2=1.4"], {"grid": "3-4=3.4985711"}, ["--grid", "3-4=3.4985711"],
+     "Grid primary bond (atoms 3-4) already at target length 3.498571"),
 ]
 
 
@@ -288,6 +308,88 @@ def test_specifications_must_be_text():
     with pytest.raises(TypeError) as raised:
         vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2", 3])
     assert str(raised.value) == "a scan specification is a str such as '4-58=1.2', got 3"
+    for grid, message in [
+        (5, "grid must be a str or a list of str, not int"),
+        (["3-4", 5], "a scan specification is a str such as '4-58=1.2', got 5"),
+    ]:
+        with pytest.raises(TypeError) as raised:
+            vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2"], grid=grid)
+        assert str(raised.value) == message
+    with pytest.raises(TypeError) as raised:
+        vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2"], grid="3-4", grid_steps=2.5)
+    assert str(raised.value) == "grid_steps must be an int, not float"
+
+
+# structure (in examples/), specifications, gic_scan's keywords, kintrel's options for them
+GRIDS = [
+    ("four_atoms.xyz", ["1-2=1.4"], {"grid": "3-4=1.5", "grid_steps": 4},
+     ["--grid", "3-4=1.5", "--grid-steps", "4"]),
+    ("hydrogen_peroxide.gjf", ["1-2-3-4=-60", "2-3=1.48"],
+     {"grid": ["1-2-3=105", "3-4=1.0"], "gic_form": "bohr", "steps": 6},
+     ["--grid", "1-2-3=105", "--grid", "3-4=1.0", "--gic-form", "bohr", "--steps", "6"]),
+    # Above 400 optimisations, with a warning about a bond besides.
+    ("four_atoms.xyz", ["1-2=0.5"], {"grid": ["3-4=1.5"], "steps": 20, "grid_steps": 19},
+     ["--grid", "3-4=1.5", "--steps", "20", "--grid-steps", "19"]),
+]
+
+
+@pytest.mark.parametrize("name, specs, keywords, options", GRIDS, ids=map(scan_id, GRIDS))
+def test_grids_are_kintrels(tmp_path, kintrel, name, specs, keywords, options):
+    theirs = tmp_path / "kintrel.xyz"
+    status, table_and_block, err = kintrel(
+        EXAMPLES / name, *specs, *options, "--show-table", "--debug-xyz", theirs
+    )
+    assert status == 0, err
+    block = vorm.gic_scan(EXAMPLES / name, specs, **keywords)
+    assert block.table + block.text == table_and_block
+    steps = keywords.get("steps", 10)
+    grid_steps = keywords.get("grid_steps", steps)
+    assert (block.steps, block.grid_steps) == (steps, grid_steps)
+    assert block.optimisations == (steps + 1) * (grid_steps + 1)
+    count = f"kintrel: the grid asks for {block.optimisations} optimisations ({steps + 1} x {grid_steps + 1} points)"
+    lines = ["kintrel: warning: " + w for w in block.warnings]
+    if block.optimisations <= 400:
+        lines.insert(0, count)
+    else:
+        assert lines[0].startswith(count.replace(": the", ": warning: the") + ", more than 400")
+    assert lines == err.splitlines()
+    grid = keywords["grid"]
+    axes = [1] * len(specs) + [2] * (1 if isinstance(grid, str) else len(grid))
+    assert [row["axis"] for row in block.rows] == axes
+    ours = tmp_path / "vorm.xyz"
+    block.preview(ours)
+    assert ours.read_bytes() == theirs.read_bytes()
+    assert len(vorm.read_xyz(ours)) == block.optimisations
+
+
+def test_a_scan_of_one_axis_has_no_grid():
+    block = vorm.gic_scan(EXAMPLES / "four_atoms.xyz", ["1-2=1.4", "3-4"])
+    assert (block.grid_steps, block.optimisations) == (None, 11)
+    assert [row["axis"] for row in block.rows] == [1, 1]
+    assert repr(block) == "ScanBlock(2 coordinates, 10 steps)"
+    grid = vorm.gic_scan(EXAMPLES / "four_atoms.xyz", "1-2=1.4", grid="3-4", grid_steps=4)
+    assert repr(grid) == "ScanBlock(2 coordinates, 10 steps by 4)"
+
+
+def test_add_gic_scan_replaces_a_grid_whole(tmp_path, kintrel):
+    job = vorm.GaussianInput.read(EXAMPLES / "hydrogen_peroxide.gjf")
+    job.add_gic_scan("1-2-3-4=60", grid=["2-3=1.5", "1-2=1.0"], grid_steps=4)
+    before = job.to_string()
+    with pytest.raises(vorm.Error) as raised:
+        job.add_gic_scan(["2-3=1.55"])
+    assert str(raised.value) == (
+        "the job already scans DH1O2O3H4 (line: DH1O2O3H4(NSteps=10,StepSize=-5.25)=D(1,2,3,4)); "
+        "with the block's it would scan 3 coordinates, a scan of 3 dimensions; use replace_scan "
+        "to replace it"
+    )
+    assert job.to_string() == before
+    block = job.add_gic_scan(["2-3=1.55"], replace_scan=True)
+    assert job.sections == [block.text]
+    first = write(tmp_path / "grid.gjf", before)
+    expected = tmp_path / "line.gjf"
+    status, _, err = kintrel(first, "2-3=1.55", "--gjf-out", expected, "--replace-scan")
+    assert status == 0, err
+    assert job.to_string() == expected.read_text()
 
 
 def test_add_gic_scan_checks_the_job_as_kintrel_does(tmp_path):

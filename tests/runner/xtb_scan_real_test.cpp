@@ -16,6 +16,7 @@
 #include "runner/run_error.hpp"
 #include "runner/xtb_scan.hpp"
 #include "scan/coordinates.hpp"
+#include "scan/gic_scan.hpp"
 #include "scan/structure.hpp"
 #include "support/test_support.hpp"
 
@@ -86,6 +87,42 @@ TEST(XtbScanReal, RunsTheCoupledSn2ScanThroughItsPoints) {
   EXPECT_GT(top, result.points.front().frame.energy);
   EXPECT_GT(top, result.points.back().frame.energy);
   EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+}
+
+// The grid of the SN2 reaction F- + CH3Cl: C-F from 3.0 to 1.5 in 3 steps at each of C-Cl
+// 1.8, 2.1 and 2.4, two rows at once. Every point is where the grid puts it.
+TEST(XtbScanReal, RunsTheSn2GridRowByRow) {
+  SKIP_WITHOUT_XTB();
+  TempDir keep;
+  runner::XtbScanOptions options;
+  options.steps = 3;
+  options.grid_steps = 2;
+  options.jobs = 2;
+  options.keep_directory = keep.path().string();
+  const runner::XtbScan result = runner::xtb_scan(
+      scan::read_structure(sourcePath("tests/fixtures/runner/fluoride_methyl_chloride.xyz")),
+      scan::parse_scan_specs({"1-6=1.5"}), options, scan::parse_scan_specs({"1-2=2.4"}));
+  ASSERT_EQ(result.points.size(), 12u);
+  for (const auto& point : result.points) {
+    SCOPED_TRACE(point.number);
+    EXPECT_FALSE(point.failed);
+    EXPECT_TRUE(point.converged);
+    EXPECT_NEAR(point.targets[0], 3.0 - 0.5 * point.step, 1e-9);
+    EXPECT_NEAR(point.targets[1], 1.8 + 0.3 * point.grid_step, 1e-9);
+    for (std::size_t c = 0; c < 2; ++c) EXPECT_NEAR(point.values[c], point.targets[c], 0.03);
+  }
+  // Each row's energies are xtb's own, in its trajectory; the second row's points come back
+  // in Gaussian's order.
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    const std::vector<double> energies =
+        trajectory_energies(readFile(keep.file("row" + std::to_string(row) + "/xtbscan.log")));
+    ASSERT_EQ(energies.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto index = scan::grid_index({static_cast<int>(i), row - 1}, 3);
+      EXPECT_EQ(result.points[static_cast<std::size_t>(index)].frame.energy, energies[i]);
+    }
+  }
 }
 
 TEST(XtbScanReal, TakesADihedralTheShortWayAcross180) {

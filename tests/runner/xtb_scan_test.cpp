@@ -4,7 +4,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -15,8 +19,10 @@
 #include "runner/run_error.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
+#include "support/fake_xtb.hpp"
 #include "support/log_text.hpp"
 #include "support/test_support.hpp"
+#include "xyz/xyz_reader.hpp"
 
 namespace {
 
@@ -303,6 +309,15 @@ TEST(FindXtb, SaysWhereItLooked) {
   fs::permissions(dir.file("xtb"), fs::perms::owner_all);
   EXPECT_EQ(runner::find_xtb(""), dir.file("xtb"));
   EXPECT_EQ(runner::find_xtb(dir.file("xtb")), dir.file("xtb"));
+  // A path relative to the working directory, given or on PATH, is made absolute: xtb runs
+  // in a directory of its own.
+  vorm_test::CwdGuard cwd;
+  cwd.change(dir.path());
+  EXPECT_EQ(runner::find_xtb("./xtb"), dir.file("xtb"));
+  path.set(".");
+  EXPECT_EQ(runner::find_xtb(""), dir.file("xtb"));
+  path.set("");
+  EXPECT_EQ(runner::find_xtb(""), dir.file("xtb"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -573,6 +588,16 @@ TEST_F(FakeXtb, ReportsProgressAsFramesAppear) {
   EXPECT_LE(seen.back(), 3);
 }
 
+TEST_F(FakeXtb, RunsAnXtbGivenByARelativePath) {
+  const std::string program =
+      fake(h2Trajectory({0.74, 0.87, 1.0}, {-1.17, -1.16, -1.15}), kConverged + kConverged);
+  vorm_test::CwdGuard cwd;
+  cwd.change(scripts_.path());
+  const runner::XtbScan scan = run("./" + fs::path(program).filename().string());
+  EXPECT_EQ(scan.points.size(), 3u);
+  EXPECT_TRUE(left().empty());
+}
+
 TEST_F(FakeXtb, KeepsTheFilesWhereAsked) {
   runner::XtbScanOptions options = twoSteps();
   options.keep_directory = scripts_.file("kept/here");
@@ -589,6 +614,268 @@ TEST_F(FakeXtb, KeepsTheFilesWhereAsked) {
   const std::string message = failure(fake("", "", 4), options);
   EXPECT_EQ(message,
             "xtb failed with exit status 4; see " + scripts_.file("kept/here") + "/xtb.log");
+  EXPECT_TRUE(left().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Grids, with a stand-in for xtb that places the atoms where its input puts them.
+
+/// The chain of three hydrogens the stand-in for xtb knows.
+scan::Structure chain() {
+  const auto frames = vorm::xyz::parseString(vorm_test::chainXyz());
+  scan::Structure structure = scan::structure_from_atoms(frames.frames.at(0).geometry.getAtoms());
+  structure.charge = 0;
+  structure.multiplicity = 2;
+  return structure;
+}
+
+/// H1-H2 from 0.74 to 1.0 in 3 steps (4 points a row), by H2-H3 from 1.5 to 1.8 in 2 (3 rows).
+runner::XtbScanOptions chainGrid() {
+  runner::XtbScanOptions options;
+  options.steps = 3;
+  options.grid_steps = 2;
+  options.jobs = 2;
+  return options;
+}
+
+const std::vector<std::string> kChainFirst = {"1-2=1.0"};
+const std::vector<std::string> kChainSecond = {"2-3=1.8"};
+
+/// The runs of a grid on the chain, with vorm_test::chainXtbScript standing in for xtb.
+class GridXtb : public FakeXtb {
+ protected:
+  std::string gridFake(const std::string& behaviour = "") {
+    const std::string path = scripts_.file("xtb" + std::to_string(++count_));
+    writeFile(path, vorm_test::chainXtbScript(behaviour));
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+  runner::XtbScan runGrid(const std::string& program,
+                          runner::XtbScanOptions options = chainGrid()) {
+    options.xtb = program;
+    return runner::xtb_scan(chain(), specs(kChainFirst), options, specs(kChainSecond));
+  }
+};
+
+// The column moves H2-H3 with H1-H2 held at its start; each row moves H1-H2 from that
+// column point's relaxed geometry with H2-H3 held there; the points come row by row in
+// Gaussian's order, the second row backwards.
+TEST_F(GridXtb, RunsTheColumnThenEachRowFromItsPoint) {
+  runner::XtbScanOptions options = chainGrid();
+  options.keep_directory = scripts_.file("kept");
+  std::vector<runner::XtbProgress> seen;
+  options.progress = [&seen](const runner::XtbProgress& p) { seen.push_back(p); };
+  const runner::XtbScan scan = runGrid(gridFake(), options);
+  const runner::XtbJob& job = scan.job;
+  EXPECT_EQ(job.input,
+            "$chrg 0\n$spin 1\n$constrain\n   force constant=2.0\n"
+            "   distance: 1, 2, 0.740000\n   distance: 2, 3, auto\n"
+            "$scan\n   mode=concerted\n   2: 1.500000, 1.800000, 3\n$end\n");
+  ASSERT_EQ(job.row_inputs.size(), 3u);
+  EXPECT_EQ(job.row_inputs[1],
+            "$chrg 0\n$spin 1\n$constrain\n   force constant=2.0\n"
+            "   distance: 1, 2, auto\n   distance: 2, 3, 1.650000\n"
+            "$scan\n   mode=concerted\n   1: 0.740000, 1.000000, 4\n$end\n");
+  ASSERT_EQ(scan.points.size(), 12u);
+  for (std::size_t p = 0; p < 12; ++p) {
+    SCOPED_TRACE(p);
+    const runner::XtbScanPoint& point = scan.points[p];
+    EXPECT_EQ(point.number, static_cast<int>(p) + 1);
+    EXPECT_EQ(point.grid_step, static_cast<int>(p / 4));
+    EXPECT_EQ(point.step, static_cast<int>(p / 4 == 1 ? 3 - p % 4 : p % 4));
+    EXPECT_FALSE(point.failed);
+    EXPECT_TRUE(point.converged);
+    EXPECT_NEAR(point.targets[0], 0.74 + 0.26 * point.step / 3.0, 1e-12);
+    EXPECT_NEAR(point.targets[1], 1.5 + 0.3 * point.grid_step / 2.0, 1e-12);
+    for (std::size_t c = 0; c < 2; ++c) EXPECT_NEAR(point.values[c], point.targets[c], 1e-6);
+  }
+  EXPECT_TRUE(scan.warnings.empty()) << scan.warnings.front();
+  // Each run's files in a folder of its own; each row started where the column left its point.
+  EXPECT_EQ(readFile(scripts_.file("kept/column/scan.inp")), job.input);
+  for (int l = 0; l < 3; ++l) {
+    SCOPED_TRACE(l);
+    const std::string row = scripts_.file("kept/row" + std::to_string(l + 1));
+    EXPECT_EQ(readFile(row + "/scan.inp"), job.row_inputs[static_cast<std::size_t>(l)]);
+    const auto start = vorm::xyz::parseFile(row + "/structure.xyz", {});
+    ASSERT_TRUE(start.is_valid());
+    EXPECT_NEAR(start.frames[0].geometry.getAtoms()[2].z, 0.74 + 1.5 + 0.15 * l, 1e-6);
+  }
+  EXPECT_TRUE(left().empty());
+  // The column's points are counted first, then the rows'.
+  ASSERT_FALSE(seen.empty());
+  for (const runner::XtbProgress& p : seen) {
+    EXPECT_EQ(p.points, 12);
+    EXPECT_EQ(p.rows, 3);
+    EXPECT_EQ(p.column_points, 3);
+    if (p.column_done < 3) {
+      EXPECT_EQ(p.done, 0);
+    }
+  }
+  EXPECT_EQ(seen.back().rows_done, 3);
+  EXPECT_EQ(seen.back().done, 12);
+}
+
+// A row starts as soon as its point of the column is written, from the geometry the finished
+// column gives it, while the column goes on.
+TEST_F(GridXtb, RowsStartAsTheirPointsOfTheColumnAppear) {
+  const std::string times = scripts_.file("times");
+  fs::create_directory(times);
+  runner::XtbScanOptions options = chainGrid();
+  options.keep_directory = scripts_.file("kept");
+  const runner::XtbScan scan = runGrid(gridFake("pause = 0.0 if row else 0.4\n"
+                                                "open('" +
+                                                times +
+                                                "/%s' % ('row%.2f' % held[(2, 3)] if row else "
+                                                "'column'), 'w').write(repr(time.time()))\n"),
+                                       options);
+  ASSERT_EQ(scan.points.size(), 12u);
+  EXPECT_TRUE(scan.warnings.empty()) << scan.warnings.front();
+  // The column writes a point every 0.4 s: its first row starts long before its end.
+  const double column = std::stod(readFile(times + "/column"));
+  const double firstRow = std::stod(readFile(times + "/row1.50"));
+  EXPECT_LT(firstRow - column, 0.9);
+  const auto columnEnd = fs::last_write_time(scripts_.file("kept/column/xtbscan.log"));
+  EXPECT_LT(fs::last_write_time(scripts_.file("kept/row1/xtbscan.log")), columnEnd);
+  // Started early or late, each row starts from its point of the finished column.
+  const auto path = vorm::xyz::parseFile(scripts_.file("kept/column/xtbscan.log"), {});
+  ASSERT_TRUE(path.is_valid());
+  ASSERT_EQ(path.frames.size(), 3u);
+  for (std::size_t l = 0; l < 3; ++l) {
+    SCOPED_TRACE(l);
+    const auto start = vorm::xyz::parseFile(
+        scripts_.file("kept/row" + std::to_string(l + 1) + "/structure.xyz"), {});
+    ASSERT_TRUE(start.is_valid());
+    const auto& atoms = start.frames[0].geometry.getAtoms();
+    const auto& there = path.frames[l].geometry.getAtoms();
+    for (std::size_t a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(atoms[a].z, there[a].z);
+  }
+}
+
+// A row that fails keeps the others, its points marked failed and not compared with their
+// neighbours; a failed column or every row failing fails the run.
+TEST_F(GridXtb, ARowThatFailsKeepsTheOthers) {
+  const runner::XtbScan scan =
+      runGrid(gridFake("if row and abs(held[(2, 3)] - 1.65) < 1e-9: fail('row trouble')\n"));
+  ASSERT_EQ(scan.points.size(), 12u);
+  for (std::size_t p = 0; p < 12; ++p) {
+    SCOPED_TRACE(p);
+    const bool failed = p / 4 == 1;
+    EXPECT_EQ(scan.points[p].failed, failed);
+    EXPECT_EQ(scan.points[p].number, static_cast<int>(p) + 1);
+    EXPECT_EQ(std::isnan(scan.points[p].frame.energy), failed);
+    EXPECT_EQ(std::isnan(scan.points[p].values[0]), failed);
+    EXPECT_EQ(scan.points[p].converged, !failed);
+    EXPECT_TRUE(scan.points[p].frame.geometry.atoms.empty() == failed);
+  }
+  ASSERT_EQ(scan.warnings.size(), 1u);
+  EXPECT_EQ(withoutLog(scan.warnings[0]),
+            "row 2 of 3 (RH2H3=1.65) failed; its 4 points are marked failed: xtb failed: row "
+            "trouble; see LOG");
+  // Only the failed row's log is left, named in its warning.
+  const std::vector<std::string> names = left();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_NE(scan.warnings[0].find(temp_.file(names[0])), std::string::npos);
+  fs::remove(temp_.file(names[0]));
+
+  struct Case {
+    std::string behaviour;
+    std::string message;
+    std::size_t logs;  // kept: one for each run that failed
+  };
+  const Case cases[] = {
+      {"if row: fail('row trouble')\n",
+       "every row of the grid failed; row 1: xtb failed: row trouble; see LOG", 3},
+      {"if not row: fail('column trouble')\n",
+       "the grid's column failed: xtb failed: column trouble; see LOG", 1},
+      // Rows at work when the column fails after its second point are ended.
+      {"if row: pause = 5\n"
+       "if not row:\n"
+       "    pause = 0.3\n"
+       "    def after_frame(p):\n"
+       "        if p == 1: fail('late column trouble')\n",
+       "the grid's column failed: xtb failed: late column trouble; see LOG", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      (void)runGrid(gridFake(c.behaviour));
+      ADD_FAILURE() << "no failure";
+    } catch (const runner::RunError& e) {
+      EXPECT_EQ(withoutLog(e.what()), c.message);
+      EXPECT_NE(std::string(e.what()).find("; see " + e.log()), std::string::npos);
+      EXPECT_TRUE(fs::exists(e.log()));
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              4.0);
+    EXPECT_EQ(left().size(), c.logs);
+    for (const std::string& name : left()) fs::remove(temp_.file(name));
+  }
+}
+
+// A frame of a row that does not read costs its point, which keeps its place in the grid.
+TEST_F(GridXtb, AFrameOfARowThatDoesNotReadCostsItsPoint) {
+  const runner::XtbScan scan = runGrid(
+      gridFake("def after_frame(p):\n"
+               "    if row and abs(held[(2, 3)] - 1.65) < 1e-9 and p == 2:\n"
+               "        text = open('xtbscan.log').read()\n"
+               "        at = text.rindex(' energy: ')\n"
+               "        open('xtbscan.log', 'w').write(text[:at + 9] + 'x' + text[at + 9:])\n"));
+  ASSERT_EQ(scan.points.size(), 12u);
+  // The second row runs backwards: its third frame is point 6.
+  for (std::size_t p = 0; p < 12; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(scan.points[p].number, static_cast<int>(p) + 1);
+    EXPECT_EQ(scan.points[p].failed, p == 5);
+    EXPECT_EQ(std::isnan(scan.points[p].frame.energy), p == 5);
+  }
+  EXPECT_EQ(scan.points[5].step, 2);
+  EXPECT_EQ(scan.points[5].grid_step, 1);
+  EXPECT_EQ(scan.warnings,
+            std::vector<std::string>{"row 2 of 3 (RH2H3=1.65): line 11 of xtbscan.log: frame 3 "
+                                     "has no energy; point 6 is marked failed"});
+  EXPECT_TRUE(left().empty());
+}
+
+// Ctrl-C while rows run: every xtb is ended at once and every directory removed.
+TEST_F(GridXtb, CtrlCDuringAGridEndsEveryXtbAndLeavesNothing) {
+  const std::string pids = scripts_.file("pids");
+  fs::create_directory(pids);
+  const std::string xtb = gridFake("if row:\n    open('" + pids +
+                                   "/%d' % os.getpid(), 'w').close()\n"
+                                   "    os.execv('/bin/sleep', ['sleep', '30'])\n");
+  runner::XtbScanOptions options = chainGrid();
+  // Once both rows the two jobs took are running at once.
+  options.interrupted = [&pids] {
+    return std::distance(fs::directory_iterator(pids), fs::directory_iterator{}) >= 2;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { (void)runGrid(xtb, options); },
+              ThrowsMessage<runner::Interrupted>(StrEq("interrupted")));
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LT(took, 5.0);
+  EXPECT_TRUE(left().empty());
+  std::vector<std::string> rows;
+  for (const auto& entry : fs::directory_iterator(pids)) {
+    const int pid = std::stoi(entry.path().filename().string());
+    // Ended and reaped: no such process any more.
+    EXPECT_EQ(::kill(pid, 0), -1) << pid;
+    EXPECT_EQ(errno, ESRCH) << pid;
+    rows.push_back(entry.path().filename().string());
+  }
+  // The third row never started.
+  EXPECT_EQ(rows.size(), 2u);
+
+  // While the column runs, before any row.
+  int polls = 0;
+  options.interrupted = [&polls] { return ++polls > 3; };
+  EXPECT_THAT(
+      [&] {
+        (void)runGrid(gridFake("if not row: os.execv('/bin/sleep', ['sleep', '30'])\n"), options);
+      },
+      ThrowsMessage<runner::Interrupted>(StrEq("interrupted")));
   EXPECT_TRUE(left().empty());
 }
 
@@ -665,6 +952,30 @@ TEST(XtbChecks, NameThePointsAndAtomsOfWhatLooksWrong) {
   EXPECT_EQ(runner::check_xtb_points(twist, {last}).size(), 1u);
   last.values = {-179.5};
   EXPECT_TRUE(runner::check_xtb_points(twist, {last}).empty());
+}
+
+// A grid's points are compared with the ones xtb went between: along a row, and from a row's
+// first point to the next row's first (points 1, 8 and 9 in Gaussian's order, the second row
+// backwards); a failed point with none.
+TEST(XtbChecks, CompareAGridsPointsWithTheirNeighbours) {
+  runner::XtbScanOptions options = chainGrid();
+  const runner::XtbJob job =
+      runner::prepare_xtb_scan(chain(), specs(kChainFirst), options, specs(kChainSecond));
+  ASSERT_EQ(job.points(), 12);
+  std::vector<runner::XtbScanPoint> points;
+  for (int p = 0; p < 12; ++p) {
+    const std::vector<double>& t = job.targets[static_cast<std::size_t>(p)];
+    // The first row low, the others 30 kcal/mol higher: a jump only where the second row
+    // starts, not between points 4 and 5, where the first row's end meets the second's.
+    const double energy = p < 4 ? -1.5 : -1.5 + 30.0 / 627.509474;
+    points.push_back(
+        point(p + 1, {{"H", 0, 0, 0}, {"H", 0, 0, t[0]}, {"H", 0, 0, t[0] + t[1]}}, energy, job));
+  }
+  EXPECT_EQ(runner::check_xtb_points(job, points),
+            std::vector<std::string>{"points 1 to 8: the energy changes by 30.00 kcal/mol"});
+  // Point 8 failed: nothing compares with it, and the row after starts from nothing known.
+  points[7].failed = true;
+  EXPECT_TRUE(runner::check_xtb_points(job, points).empty());
 }
 
 }  // namespace

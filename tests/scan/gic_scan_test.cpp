@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>  // for std::abs
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "scan/coordinates.hpp"
+#include "scan/request_error.hpp"
 
 namespace {
 
@@ -532,6 +534,155 @@ TEST(ScanWarnings, NamesWhatLooksWrongInOrder) {
                            turn({3, 2, 1}, 90.0, 60.0, "A")},
                           0),
       std::vector<std::string>{});
+}
+
+// A grid: both scanned lines first, each follower tied to its own axis's scanned coordinate,
+// one numbering of the combinations over both axes. The numbers are the one-axis blocks'.
+TEST(GenerateGIC, GridTiesEachFollowerToItsOwnAxis) {
+  std::vector<scan::ResolvedCoordinate> coordinates = workedExample();
+  coordinates.insert(coordinates.begin() + 1, turn({1, 2, 3}, 100.0, 120.0, "AC1O2H3"));
+  coordinates.push_back(turn({1, 2, 3, 4}, 30.0, -30.0, "DC1O2H3N4"));
+  // The first axis: C1-O2 with the angle following; the second: H3-N4 with the dihedral.
+  const scan::GridAxis grid{2, 4};
+  EXPECT_EQ(scan::gic_block(coordinates, 0, 10, scan::GicForm::kAngstrom, grid),
+            "RC1O2(NSteps=10,StepSize=-0.11)=R(1,2)\n"
+            "RH3N4(NSteps=4,StepSize=-0.619643)=R(3,4)\n"
+            "AC1O2H3=A(1,2,3)\n"
+            "F1(Frozen)=(RC1O2-1.4)/1.1-(AC1O2H3-120.0)/-20.0\n"
+            "DC1O2H3N4=D(1,2,3,4)\n"
+            "F2(Frozen)=(RH3N4-1.02)/2.478571-(DC1O2H3N4+30.0)/60.0\n");
+  EXPECT_EQ(scan::gic_block({coordinates[0], coordinates[1]}, 0, 10, scan::GicForm::kAngstrom),
+            "RC1O2(NSteps=10,StepSize=-0.11)=R(1,2)\n"
+            "AC1O2H3=A(1,2,3)\n"
+            "F1(Frozen)=(RC1O2-1.4)/1.1-(AC1O2H3-120.0)/-20.0\n");
+  // Each axis is a scan of its own: a dihedral alone on its axis may cross 180 degrees.
+  const std::vector<scan::ResolvedCoordinate> crossing = {workedExample()[0],
+                                                          turn({1, 2, 3, 4}, 170.0, -170.0, "D")};
+  EXPECT_EQ(scan::gic_block(crossing, 0, 10, scan::GicForm::kAngstrom, scan::GridAxis{1, 4}),
+            "RC1O2(NSteps=10,StepSize=-0.11)=R(1,2)\n"
+            "D(NSteps=4,StepSize=5.0)=D(1,2,3,4)\n");
+
+  struct Refusal {
+    std::vector<scan::ResolvedCoordinate> coordinates;
+    scan::GridAxis grid;
+    std::string message;
+    std::string argument;
+  };
+  const Refusal refusals[] = {
+      {coordinates, {0, 4}, "grid axis out of range", "grid"},
+      {coordinates, {4, 4}, "grid axis out of range", "grid"},
+      {coordinates, {2, 0}, "grid_steps must be > 0", "grid_steps"},
+      {{workedExample()[0], bond(3, 4, 1.5, 1.5, "RH3N4")},
+       {1, 4},
+       "Grid primary bond (atoms 3-4) already at target length 1.5",
+       ""},
+      {{workedExample()[0], turn({1, 2, 3, 4}, 170.0, -170.0, "D"), bond(3, 4, 3.5, 1.5, "R")},
+       {1, 4},
+       "Dihedral 1-2-3-4 crosses 180 degrees; as the primary coordinate it enters every frozen "
+       "combination, so it can cross only when scanned alone; scan it without the others or "
+       "choose a target on the same side",
+       ""},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    try {
+      (void)scan::gic_block(refusal.coordinates, 0, 10, scan::GicForm::kAngstrom, refusal.grid);
+      ADD_FAILURE() << "no error";
+    } catch (const scan::RequestError& e) {
+      EXPECT_EQ(e.what(), refusal.message);
+      EXPECT_EQ(e.argument(), refusal.argument);
+    }
+  }
+}
+
+// Gaussian runs a grid as a snake: the first axis to its end, the second a step, the first
+// back. A Gaussian 09 scan of two dihedrals in 45 steps each: its 46th point ends the first
+// row, its 47th is the same first-axis value a step further along the second, its 92nd the
+// first axis's start again.
+TEST(GridPlace, FollowsGaussiansSnake) {
+  struct Case {
+    long long index;
+    int steps;
+    int step;
+    int gridStep;
+  };
+  const Case cases[] = {{0, 45, 0, 0},   {1, 45, 1, 0},  {45, 45, 45, 0}, {46, 45, 45, 1},
+                        {47, 45, 44, 1}, {91, 45, 0, 1}, {92, 45, 0, 2},  {2115, 45, 0, 45},
+                        {0, 1, 0, 0},    {2, 1, 1, 1},   {3, 1, 0, 1},    {4, 1, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const scan::GridPlace place = scan::grid_place(c.index, c.steps);
+    EXPECT_EQ(place.step, c.step);
+    EXPECT_EQ(place.grid_step, c.gridStep);
+    EXPECT_EQ(scan::grid_index(place, c.steps), c.index);
+  }
+  // Every point once, each next to the one before.
+  for (const int steps : {1, 2, 10}) {
+    SCOPED_TRACE(steps);
+    std::vector<int> seen(static_cast<std::size_t>((steps + 1) * 4), 0);
+    for (long long index = 0; index < (steps + 1) * 4; ++index) {
+      const scan::GridPlace place = scan::grid_place(index, steps);
+      ++seen[static_cast<std::size_t>(place.grid_step * (steps + 1) + place.step)];
+      if (index == 0) continue;
+      const scan::GridPlace before = scan::grid_place(index - 1, steps);
+      EXPECT_EQ(std::abs(place.step - before.step) + std::abs(place.grid_step - before.grid_step),
+                1);
+    }
+    EXPECT_EQ(seen, std::vector<int>(seen.size(), 1));
+  }
+}
+
+// The library's words for a grid that makes no sense, with the argument at fault.
+TEST(CheckGridRequest, RefusesWhatMakesNoGrid) {
+  const auto specs = [](std::vector<std::string> texts) { return scan::parse_scan_specs(texts); };
+  struct Refusal {
+    std::vector<std::string> specs;
+    int primary;
+    std::vector<std::string> grid;
+    std::optional<int> gridSteps;
+    std::string message;
+    std::string argument;
+  };
+  const Refusal refusals[] = {
+      {{"1-2"}, 0, {"3-4"}, 0, "grid_steps must be > 0", "grid_steps"},
+      {{"1-2"}, 0, {}, 4, "grid_steps is given without grid", "grid_steps"},
+      {{"1-2"}, 0, {}, 0, "grid_steps must be > 0", "grid_steps"},
+      {{"3-4", "1-2"},
+       1,
+       {"2-1", "5-6"},
+       std::nullopt,
+       "grid scans 2-1, the coordinate the first axis scans (1-2); the two axes must scan "
+       "different coordinates",
+       "grid"},
+      {{"1-2-3-4=60"},
+       0,
+       {"4-3-2-1=10"},
+       std::nullopt,
+       "grid scans 4-3-2-1, the coordinate the first axis scans (1-2-3-4); the two axes must "
+       "scan different coordinates",
+       "grid"},
+      {{"1-2", "3-4"},
+       0,
+       {"5-6", "4-3"},
+       6,
+       "grid coordinate 4-3 is the first axis's coordinate 3-4; a coordinate belongs to one axis",
+       "grid"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    try {
+      scan::check_grid_request(specs(refusal.specs), refusal.primary, specs(refusal.grid),
+                               refusal.gridSteps);
+      ADD_FAILURE() << "no error";
+    } catch (const scan::RequestError& e) {
+      EXPECT_EQ(e.what(), refusal.message);
+      EXPECT_EQ(e.argument(), refusal.argument);
+    }
+  }
+  // Other kinds over the same atoms are other coordinates.
+  EXPECT_NO_THROW(scan::check_grid_request(specs({"1-2", "1-2-3=100"}), 0,
+                                           specs({"1-2-3-4=60", "3-2=1.0"}), 2));
+  EXPECT_NO_THROW(scan::check_grid_request(specs({"1-2"}), 0, {}, std::nullopt));
 }
 
 const std::vector<g16log::Atom> kAtoms = {

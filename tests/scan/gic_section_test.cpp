@@ -123,6 +123,39 @@ TEST(AddBlockToSection, RefusesASecondScanUnlessReplacing) {
                 "replace_scan to replace it")));
 }
 
+// Every scanned line is an axis of the grid Gaussian would run: a grid's block beside a scan,
+// or any block beside a grid, names how many there would be.
+TEST(AddBlockToSection, NamesTheDimensionsAGridWouldAdd) {
+  const std::string gridBlock =
+      "RC1O2(NSteps=10,StepSize=-0.11)=R(1,2)*0.529177210903\n"
+      "RH3N4(NSteps=4,StepSize=-0.499643)=R(3,4)*0.529177210903\n";
+  std::vector<std::string> earlierGrid = kEarlierScan;
+  earlierGrid.push_back("AX(NSteps=3,StepSize=1.0)=A(1,2,3)*57.2957795131");
+  struct Case {
+    std::vector<std::string> section;
+    std::string block;
+    std::string why;
+  };
+  const Case cases[] = {
+      {kEarlierScan, gridBlock,
+       "with the block's it would scan 3 coordinates, a scan of 3 dimensions"},
+      {earlierGrid, kBlock, "with the block's it would scan 3 coordinates, a scan of 3 dimensions"},
+      {earlierGrid, gridBlock,
+       "with the block's it would scan 4 coordinates, a scan of 4 dimensions"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_THAT([&c] { (void)scan::add_block_to_section(c.section, c.block, false); },
+                ThrowsMessage<std::runtime_error>(
+                    StrEq("the job already scans RO2O3 (line: "
+                          "RO2O3(NSteps=10,StepSize=0.0044)=R(2,3)*0.529177210903); " +
+                          c.why + "; use replace_scan to replace it")));
+  }
+  // Replacing takes both scanned lines of an earlier grid, and a grid's block stays whole.
+  const std::string replaced = scan::add_block_to_section(earlierGrid, gridBlock, true);
+  EXPECT_EQ(replaced, gridBlock.substr(0, gridBlock.size() - 1));
+}
+
 // Replacing takes out the scanned line, every frozen line that uses its name and each
 // definition only those used; the user's own lines stay, and the new combinations are
 // numbered after the highest F<k> left.

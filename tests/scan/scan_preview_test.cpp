@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/request_error.hpp"
 #include "support/internal_coordinates.hpp"
 #include "support/test_support.hpp"
 
@@ -60,6 +61,55 @@ TEST(DebugXYZSize, CountsTheTextOfEveryFrame) {
         static_cast<double>(scan::preview_trajectory(kFourAtoms, workedBonds(), steps, 0).size());
     const double counted = scan::preview_size(kFourAtoms, workedBonds(), steps);
     EXPECT_NEAR(counted, built, 0.05 * built);
+  }
+}
+
+// A grid's size counts (steps + 1) x (grid steps + 1) frames and their longer comment lines.
+TEST(DebugXYZSize, CountsEveryFrameOfAGrid) {
+  for (const int steps : {1, 3, 40}) {
+    SCOPED_TRACE(steps);
+    const scan::GridAxis grid{1, steps + 2};
+    const double built = static_cast<double>(
+        scan::preview_trajectory(kFourAtoms, workedBonds(), steps, 0, grid).size());
+    EXPECT_NEAR(scan::preview_size(kFourAtoms, workedBonds(), steps, grid), built, 0.05 * built);
+  }
+}
+
+// Each axis moves on its own: a grid point's values are those of each axis's own scan.
+TEST(ComputeDebugStepValues, EachAxisOfAGridMovesOnItsOwn) {
+  std::vector<ResolvedCoordinate> bonds = workedBonds();
+  bonds.push_back(bond(1, 3, 1.8, 1.2, "RC1H3"));
+  bonds.push_back(bond(2, 4, std::hypot(2.5, 3.0), 2.0, "RO2N4"));
+  const scan::GridAxis grid{2, 3};
+  const std::vector<ResolvedCoordinate> first(bonds.begin(), bonds.begin() + 2);
+  const std::vector<ResolvedCoordinate> second(bonds.begin() + 2, bonds.end());
+  for (int l = 0; l <= 3; ++l) {
+    for (int k = 0; k <= 5; ++k) {
+      SCOPED_TRACE(std::to_string(k) + ", " + std::to_string(l));
+      std::vector<double> expected = scan::preview_values(first, 1, 5, k);
+      for (const double value : scan::preview_values(second, 0, 3, l)) expected.push_back(value);
+      EXPECT_EQ(scan::grid_preview_values(bonds, 1, 5, grid, k, l), expected);
+    }
+  }
+  struct Refusal {
+    scan::GridAxis grid;
+    const char* message;
+    const char* argument;
+  };
+  const Refusal refusals[] = {
+      {{1, 3}, "grid axis out of range", "grid"},  // the primary's own axis
+      {{4, 3}, "grid axis out of range", "grid"},
+      {{2, 0}, "grid_steps must be > 0", "grid_steps"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    try {
+      (void)scan::grid_preview_values(bonds, 1, 5, refusal.grid, 0, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const scan::RequestError& e) {
+      EXPECT_STREQ(e.what(), refusal.message);
+      EXPECT_EQ(e.argument(), refusal.argument);
+    }
   }
 }
 

@@ -9,20 +9,19 @@
 
 #include <cmath>
 #include <cstddef>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/internal_coordinates.hpp"
+#include "support/scan_coordinates.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
 using vorm_test::Point;
 using vorm_test::ZLine;
-
-constexpr double kBohr = 0.529177210903;  // Angstrom
+using Coordinate = vorm_test::ScanCoordinate;
 
 /// HOOH: O-H 0.963, O-O 1.456, H-O-O 99.8 degrees, the dihedral H1-O2-O3-H4 as given.
 std::vector<ZLine> peroxide(double dihedral) {
@@ -31,13 +30,6 @@ std::vector<ZLine> peroxide(double dihedral) {
 
 /// Water, H1-O2-H3: O-H 0.96, H-O-H 104.5 degrees.
 const std::vector<ZLine> kWater = {{"H"}, {"O", 1, 0.96}, {"H", 2, 0.96, 1, 104.5}};
-
-struct Coordinate {
-  char letter;  // R, A or D
-  std::vector<int> atoms;
-  double current;  // as built
-  double target;   // as the tool keeps it: dihedrals in (-180, 180]
-};
 
 struct Case {
   const char* name;
@@ -129,39 +121,6 @@ std::vector<Case> cases() {
   };
 }
 
-double change(const Coordinate& c) {
-  return c.letter == 'D' ? vorm_test::turn180(c.target - c.current) : c.target - c.current;
-}
-
-double internalUnit(const Coordinate& c) {
-  return c.letter == 'R' ? kBohr : 180.0 / vorm_test::kPi;
-}
-
-/// One unit of the block's step for the coordinate, in the units people use.
-double stepUnit(const Coordinate& c, const std::string& form) {
-  return form == "bohr" ? internalUnit(c) : 1.0;
-}
-
-/// One unit of the coordinate's target and divisor in a frozen combination: a plain dihedral
-/// enters it in radians in the converted form.
-double termUnit(const Coordinate& c, const std::string& form) {
-  return form == "converted" && c.letter == 'D' ? internalUnit(c) : stepUnit(c, form);
-}
-
-/// The definition as the form writes it: the converted form scales bonds and angles into
-/// Angstrom and degrees.
-std::string definition(const Coordinate& c, const std::string& form = "") {
-  std::string text(1, c.letter);
-  text += "(";
-  for (std::size_t i = 0; i < c.atoms.size(); ++i) {
-    text += (i ? "," : "") + std::to_string(c.atoms[i]);
-  }
-  text += ")";
-  if (form == "converted" && c.letter == 'R') text += "*0.529177210903";
-  if (form == "converted" && c.letter == 'A') text += "*57.2957795131";
-  return text;
-}
-
 /// The numbers of a frozen line, each target read with its sign: "(X+1.5)" holds -1.5.
 struct Frozen {
   std::string primary, follower;
@@ -179,17 +138,7 @@ vorm_test::RunResult runCase(const Case& c, const vorm_test::TempDir& dir,
   return vorm_test::runKintrel(options);
 }
 
-/// Expects `actual` within the six decimals the block prints.
-void expectPrinted(double actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 6e-7) << what;
-}
-
 TEST(CoupledScan, BlockNumbersFollowFromTheGeometry) {
-  const std::string coordinate = R"((\w\([0-9,]+\)(?:\*[0-9.]+)?))";
-  const std::regex scanned(R"((\w+)\(NSteps=([0-9]+),StepSize=(-?[0-9]+\.[0-9]+)\)=)" + coordinate);
-  const std::regex defined(R"((\w+)=)" + coordinate);
-  const std::string term = R"(\((\w+)([-+])([0-9]+\.[0-9]+)\)/(-?[0-9]+\.[0-9]+))";
-  const std::regex frozen("F[0-9]+\\(Frozen\\)=" + term + "-" + term);
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.name);
     vorm_test::TempDir dir;
@@ -202,39 +151,18 @@ TEST(CoupledScan, BlockNumbersFollowFromTheGeometry) {
     EXPECT_EQ(r.out.find("+-"), std::string::npos) << r.out;
 
     const Coordinate& p = c.coordinates[c.primary];
-    const double unitP = termUnit(p, c.form);
-    const double cP = p.current / unitP;
-    const double endP = (p.current + change(p)) / unitP;
     std::istringstream lines(r.out);
     std::string line;
-    std::smatch m;
     ASSERT_TRUE(std::getline(lines, line));
-    ASSERT_TRUE(std::regex_match(line, m, scanned)) << line;
-    const std::string primaryName = m[1];
-    EXPECT_EQ(std::stoi(m[2]), c.steps);
-    expectPrinted(std::stod(m[3]), change(p) / stepUnit(p, c.form) / c.steps, "step size");
-    EXPECT_EQ(m[4], definition(p, c.form));
+    const std::string primaryName = vorm_test::expectScannedLine(line, p, c.steps, c.form);
     for (std::size_t i = 0; i < c.coordinates.size(); ++i) {
       if (i == c.primary) continue;
       const Coordinate& f = c.coordinates[i];
       SCOPED_TRACE(definition(f));
       ASSERT_TRUE(std::getline(lines, line));
-      ASSERT_TRUE(std::regex_match(line, m, defined)) << line;
-      const std::string followerName = m[1];
-      EXPECT_EQ(m[2], definition(f, c.form));
+      const std::string followerName = vorm_test::expectDefinitionLine(line, f, c.form);
       ASSERT_TRUE(std::getline(lines, line));
-      ASSERT_TRUE(std::regex_match(line, m, frozen)) << line;
-      const auto signedTarget = [](const std::string& sign, const std::string& number) {
-        return sign == "-" ? std::stod(number) : -std::stod(number);
-      };
-      EXPECT_EQ(m[1], primaryName);
-      expectPrinted(signedTarget(m[2], m[3]), endP, "primary target");
-      expectPrinted(std::stod(m[4]), cP - endP, "primary divisor");
-      EXPECT_EQ(m[5], followerName);
-      const double unitF = termUnit(f, c.form);
-      const double endF = (f.current + change(f)) / unitF;
-      expectPrinted(signedTarget(m[6], m[7]), endF, "follower target");
-      expectPrinted(std::stod(m[8]), f.current / unitF - endF, "follower divisor");
+      vorm_test::expectFrozenLine(line, p, primaryName, f, followerName, c.form);
     }
     EXPECT_FALSE(std::getline(lines, line)) << line;
   }
@@ -289,21 +217,6 @@ TEST(CoupledScan, TableColumnsFollowFromTheGeometry) {
   }
 }
 
-/// The value of a coordinate in a frame, measured here.
-double measured(const Coordinate& c, const std::vector<Point>& frame) {
-  const auto at = [&frame](int number) { return frame.at(static_cast<std::size_t>(number - 1)); };
-  if (c.letter == 'R') return vorm_test::length(at(c.atoms[0]) - at(c.atoms[1]));
-  if (c.letter == 'A')
-    return vorm_test::measuredAngle(at(c.atoms[0]), at(c.atoms[1]), at(c.atoms[2]));
-  return vorm_test::measuredDihedral(at(c.atoms[0]), at(c.atoms[1]), at(c.atoms[2]),
-                                     at(c.atoms[3]));
-}
-
-/// Difference of two values of a coordinate, a dihedral's taken round the circle.
-double gap(const Coordinate& c, double a, double b) {
-  return c.letter == 'D' ? vorm_test::turn180(a - b) : a - b;
-}
-
 // Every frame shows every coordinate at the value its comment line gives, and that value
 // lies the same fraction k/steps along each coordinate's way.
 TEST(CoupledScan, PreviewFramesHaveTheirCommentValues) {
@@ -315,18 +228,9 @@ TEST(CoupledScan, PreviewFramesHaveTheirCommentValues) {
     std::istringstream text(vorm_test::readFile(dir.file("p.xyz")));
     for (int k = 0; k <= c.steps; ++k) {
       SCOPED_TRACE(k);
-      std::size_t count = 0;
-      std::string line;
-      ASSERT_TRUE(text >> count);
-      std::getline(text, line);
-      std::getline(text, line);
-      const std::string comment = line;
-      std::vector<Point> frame(count);
-      for (auto& atom : frame) {
-        std::string element;
-        text >> element >> atom.x >> atom.y >> atom.z;
-      }
-      std::getline(text, line);
+      std::string comment;
+      std::vector<Point> frame;
+      ASSERT_TRUE(vorm_test::readFrame(text, comment, frame));
       EXPECT_EQ(
           comment.rfind(
               "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(c.steps) + " ", 0),

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runner/process.hpp"
+#include "support/fake_xtb.hpp"
 #include "support/test_support.hpp"
 #include "xyz/xyz_reader.hpp"
 
@@ -81,6 +82,23 @@ class Preview : public ::testing::Test {
     return runPreview(args, work_.path().string());
   }
 
+  /// Ctrl-C to the preview started as `pid` in the work directory: it exits with status 130
+  /// within `seconds`, says only that it was interrupted, and leaves nothing behind.
+  void interruptAndExpectNothingLeft(pid_t pid, double seconds) {
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_LT(took, seconds);
+    EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
+    EXPECT_EQ(readFile(work_.file("stdout")), "");
+    EXPECT_TRUE(left().empty());
+  }
+
   TempDir temp_;
   TempDir work_;
   EnvGuard tmpdir_;
@@ -113,9 +131,11 @@ TEST_F(Preview, PrintsUsageAndVersion) {
                   "<a-b[=target]> [c-d[=target] ...] [options]\n"),
             1u);
   for (const char* row :
-       {"--steps N", "--primary K", "--frame N", "--job K", "--method METHOD", "--charge Q",
-        "--multiplicity M", "--solvent NAME", "--force-constant K", "--threads N", "--csv FILE",
-        "--svg FILE", "--xyz FILE", "--keep DIR", "--xtb PATH", "-h, --help", "--version"}) {
+       {"--steps N",        "--primary K",    "--grid SPEC",        "--grid-steps M",
+        "--frame N",        "--job K",        "--method METHOD",    "--charge Q",
+        "--multiplicity M", "--solvent NAME", "--force-constant K", "--threads N",
+        "--jobs K",         "--csv FILE",     "--svg FILE",         "--xyz FILE",
+        "--keep DIR",       "--xtb PATH",     "-h, --help",         "--version"}) {
     EXPECT_EQ(count(none.out, "\n  " + std::string(row) + " "), 1u) << row;
   }
   // The timeout is for tests only.
@@ -138,6 +158,7 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
   for (int i = 0; i < 2001; ++i) helium += "He 0 0 " + std::to_string(3 * i) + "\n";
   writeFile(work_.file("helium.xyz"), helium);
   fs::create_directory(work_.path() / "empty");
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -161,6 +182,30 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
        "Invalid value for --force-constant: '1e999' (out of range)"},
       {{"h2.xyz", "1-2=1.0", "--force-constant", "0"}, "--force-constant must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--threads", "0"}, "--threads must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--jobs", "0"}, "--jobs must be > 0"},
+      {{"h2.xyz", "1-2=1.0", "--jobs", "two"},
+       "Invalid value for --jobs: 'two' (expected an integer)"},
+      {{"h2.xyz", "1-2=1.0", "--grid-steps", "3"}, "--grid-steps is given without --grid"},
+      {{"h2.xyz", "1-2=1.0", "--grid", "2-1=0.9"},
+       "--grid scans 2-1, the coordinate the first axis scans (1-2); the two axes must scan "
+       "different coordinates"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--grid-steps", "0"},
+       "--grid-steps must be > 0"},
+      {{"chain.xyz", "1-2=1.0", "2-3=1.8", "--grid", "1-3=3.0", "--grid", "3-2=1.6"},
+       "--grid coordinate 3-2 is the first axis's coordinate 2-3; a coordinate belongs to one "
+       "axis"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.5", "--xtb", xtb},
+       "Grid primary bond (atoms 2-3) already at target length 1.5"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--from", "122", "--xtb", xtb},
+       "--from 122 is no point of the grid (its points are numbered 1 to 121)"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--grid-steps", "2", "--to", "0", "--xtb",
+        xtb},
+       "--to 0 is no point of the grid (its points are numbered 1 to 33)"},
+      {{"chain.xyz", "1-2=1.0", "--to", "3", "--from", "1", "--xtb", xtb},
+       "--to is for a scan of two coordinates at once (a grid): give its second axis with "
+       "--grid"},
+      {{"chain.xyz", "1-2=1.0", "--grid", "2-3=1.8", "--from", "x"},
+       "Invalid value for --from: 'x' (expected an integer)"},
       {{"h2.xyz", "1-2=1.0", "--multiplicity", "0"}, "--multiplicity must be > 0"},
       {{"h2.xyz", "1-2=1.0", "--solvent", "-x"},
        "Invalid value for --solvent: '-x' (expected a solvent name such as water)"},
@@ -359,6 +404,15 @@ TEST_F(Preview, ShowsProgressOnlyWhenAskedTo) {
   EXPECT_EQ(quiet.str().find('\r'), std::string::npos);
 }
 
+/// The process `pid` is gone: no process, or one that only waits to be reaped.
+void expectGone(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string state;
+  if (std::getline(stat, state)) {
+    EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
+  }
+}
+
 /// Starts the program without waiting for it; its output goes to files in `dir`.
 pid_t start(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
   const pid_t pid = fork();
@@ -393,29 +447,188 @@ TEST_F(Preview, EndsXtbAndRemovesItsDirectoryOnCtrlC) {
   xtbPid.erase(xtbPid.find_last_not_of('\n') + 1);
   EXPECT_TRUE(fs::exists(cwd));
 
-  const auto sent = std::chrono::steady_clock::now();
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_LT(took, 1.0);
-  EXPECT_EQ(readFile(work_.file("stderr")), "kintrel-preview: interrupted\n");
-  EXPECT_EQ(readFile(work_.file("stdout")), "");
+  interruptAndExpectNothingLeft(pid, 1.0);
   EXPECT_FALSE(fs::exists(cwd)) << cwd;
+  expectGone(xtbPid);
+}
+
+/// A stand-in for xtb on the chain of three hydrogens, in the test's directory.
+std::string chainFake(const TempDir& dir, const std::string& name, const std::string& behaviour) {
+  const std::string path = dir.file(name);
+  writeFile(path, vorm_test::chainXtbScript(behaviour));
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+TEST_F(Preview, ShowsAGridsProgressByColumnRowsAndPoints) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  const std::string xtb = chainFake(work_, "slow_xtb", "time.sleep(0.3)\n");
+  vorm_test::CwdGuard cwd;
+  cwd.change(work_.path());
+  std::ostringstream out;
+  std::ostringstream err;
+  kintrel::preview::Controls controls;
+  controls.progress = true;
+  ASSERT_EQ(
+      kintrel::preview::run_preview({"chain.xyz", "1-2=1.0", "--steps", "3", "--grid", "2-3=1.8",
+                                     "--grid-steps", "2", "--jobs", "3", "--xtb", xtb},
+                                    out, err, controls),
+      0);
+  const std::string shown = err.str();
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: column 0 of 3 points, "), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: 0 of 3 rows, 0 of 12 points, "), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\rkintrel-preview: xtb: 3 of 3 rows, 12 of 12 points, "), std::string::npos)
+      << shown;
+}
+
+// A grid as kintrel-profile shows one: the shape line, the table with each point's place in
+// Gaussian's order, the lowest path and its saddle, the CSV, the map and the path as XYZ.
+TEST_F(Preview, ShowsAGridAsKintrelProfileDoes) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  const std::string xtb = chainFake(work_, "chain_xtb", "");
+  const std::vector<std::string> grid = {"chain.xyz", "1-2=1.0",      "--steps", "3",     "--grid",
+                                         "2-3=1.8",   "--grid-steps", "2",       "--xtb", xtb};
+  const auto with = [&grid](std::vector<std::string> more) {
+    more.insert(more.begin(), grid.begin(), grid.end());
+    return more;
+  };
+  const auto result = run(with({"--csv", "grid.csv", "--svg", "grid.svg", "--xyz", "path.xyz"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // The stand-in's energy is -1.5 + 0.1 (H1-H2 - 0.74)^2 + 0.2 (H2-H3 - 1.5)^2 Hartree.
+  const std::string table =
+      "grid: RH1H2 (4 values) x RH2H3 (3 values)\n"
+      "point  i  j  RH1H2  RH2H3  energy_hartree  relative_kcal_mol  converged\n"
+      "    1  1  1  0.740  1.500     -1.50000000               0.00  yes\n"
+      "    2  2  1  0.827  1.500     -1.49924889               0.47  yes\n"
+      "    3  3  1  0.913  1.500     -1.49699556               1.89  yes\n"
+      "    4  4  1  1.000  1.500     -1.49324000               4.24  yes\n"
+      "    5  4  2  1.000  1.650     -1.48874000               7.07  yes\n"
+      "    6  3  2  0.913  1.650     -1.49249556               4.71  yes\n"
+      "    7  2  2  0.827  1.650     -1.49474889               3.30  yes\n"
+      "    8  1  2  0.740  1.650     -1.49550000               2.82  yes\n"
+      "    9  1  3  0.740  1.800     -1.48200000              11.30  yes\n"
+      "   10  2  3  0.827  1.800     -1.48124889              11.77  yes\n"
+      "   11  3  3  0.913  1.800     -1.47899556              13.18  yes\n"
+      "   12  4  3  1.000  1.800     -1.47524000              15.54  yes\n";
+  EXPECT_EQ(result.out, table +
+                            "path: 1 -> 2 -> 6 -> 12 (3 moves)\n"
+                            "saddle: point 12 (4, 3), -1.47524000 Eh, 15.54 kcal/mol above "
+                            "point 1\n");
+  const std::string csv = readFile(work_.file("grid.csv"));
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "point,i,j,RH1H2,RH2H3,energy_hartree,relative_kcal_mol,converged");
+  EXPECT_EQ(count(csv, "\n"), 13u);
+  const std::string svg = readFile(work_.file("grid.svg"));
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_GE(count(svg, "saddle (point 12)"), 1u);
+  const auto path = vorm::xyz::parseFile(work_.file("path.xyz"), {});
+  ASSERT_TRUE(path.is_valid());
+  ASSERT_EQ(path.frames.size(), 4u);
+  EXPECT_NEAR(path.frames[2].geometry.getAtoms()[2].z, 0.913333 + 1.65, 1e-5);  // point 6
+
+  const auto between = run(with({"--from", "4", "--to", "9"}));
+  ASSERT_EQ(between.status, 0) << between.err;
+  EXPECT_EQ(between.out, table +
+                             "path: 4 -> 3 -> 7 -> 9 (3 moves)\n"
+                             "saddle: point 9 (1, 3), -1.48200000 Eh, 7.05 kcal/mol above "
+                             "point 4\n");
   EXPECT_TRUE(left().empty());
-  // xtb is gone: no process, or one that only waits to be reaped.
-  std::ifstream stat("/proc/" + xtbPid + "/stat");
-  std::string state;
-  if (std::getline(stat, state)) {
-    EXPECT_EQ(state[state.rfind(')') + 2], 'Z') << state;
+}
+
+// A row that fails is shown without values or energies; a path that would cross it is none,
+// and the XYZ path that needs it is refused, leaving nothing behind.
+TEST_F(Preview, ShowsAFailedRowAndNoPathAcrossIt) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  const std::string xtb = chainFake(
+      work_, "failing_xtb", "if row and abs(held[(2, 3)] - 1.65) < 1e-9: fail('row trouble')\n");
+  const std::vector<std::string> grid = {"chain.xyz", "1-2=1.0",      "--steps", "3",     "--grid",
+                                         "2-3=1.8",   "--grid-steps", "2",       "--xtb", xtb};
+  const auto result = run(grid);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("    5  4  2      -      -               -                  -  no\n"
+                            "    6  3  2      -      -               -                  -  no\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\npath: none from point 1 to point 12 (points without an energy "
+                            "part them)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err.rfind("kintrel-preview: warning: row 2 of 3 (RH2H3=1.65) failed; its 4 "
+                             "points are marked failed: xtb failed: row trouble; see ",
+                             0),
+            0u)
+      << result.err;
+  for (const std::string& log : left()) fs::remove(temp_.file(log));
+
+  std::vector<std::string> withPath = grid;
+  withPath.insert(withPath.end(), {"--xyz", "path.xyz", "--csv", "grid.csv"});
+  const auto refused = run(withPath);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  const std::string last =
+      "kintrel-preview: No path from point 1 to point 12: points without an "
+      "energy part them; no XYZ path written\n";
+  ASSERT_GE(refused.err.size(), last.size());
+  EXPECT_EQ(refused.err.substr(refused.err.size() - last.size()), last);
+  EXPECT_FALSE(fs::exists(work_.file("path.xyz")));
+  EXPECT_FALSE(fs::exists(work_.file("grid.csv")));
+}
+
+TEST_F(Preview, EndsEveryXtbOfAGridOnCtrlC) {
+  writeFile(work_.file("chain.xyz"), vorm_test::chainXyz());
+  fs::create_directory(work_.path() / "pids");
+  // Each row's xtb says who it is, then works on.
+  const std::string xtb = chainFake(work_, "busy_xtb",
+                                    "if row:\n"
+                                    "    open('" +
+                                        work_.file("pids") +
+                                        "/%d' % os.getpid(), 'w').close()\n"
+                                        "    os.execv('/bin/sleep', ['sleep', '60'])\n");
+  const pid_t pid = start(KINTREL_PREVIEW_PATH,
+                          {"chain.xyz", "1-2=1.0", "--steps", "3", "--grid", "2-3=1.8",
+                           "--grid-steps", "3", "--jobs", "2", "--xtb", xtb},
+                          work_);
+  ASSERT_GT(pid, 0);
+  const auto running = [this] {
+    return std::distance(fs::directory_iterator(work_.path() / "pids"), fs::directory_iterator{});
+  };
+  for (int i = 0; i < 1000 && running() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ASSERT_EQ(running(), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  interruptAndExpectNothingLeft(pid, 1.5);
+  // Both xtb runs are gone.
+  for (const auto& entry : fs::directory_iterator(work_.path() / "pids")) {
+    expectGone(entry.path().filename().string());
+  }
+  EXPECT_EQ(running(), 2);  // the rows after them never started
 }
 
 // ---------------------------------------------------------------------------------------
 // With the real xtb.
+
+// The grid of F- + CH3Cl: C-F from 3.0 to 1.5 by C-Cl from 1.8 to 2.4, as the map shows it.
+TEST_F(Preview, RunsAGridWithXtb) {
+  if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
+  const auto result =
+      run({sourcePath("tests/fixtures/runner/fluoride_methyl_chloride.xyz"), "1-6=1.5", "--steps",
+           "3", "--grid", "1-2=2.4", "--grid-steps", "2", "--jobs", "2", "--svg", "map.svg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "grid: RC1F6 (4 values) x RC1Cl2 (3 values)");
+  EXPECT_EQ(count(result.out, "  yes\n"), 12u);
+  EXPECT_EQ(result.out.find(" no\n"), std::string::npos);
+  EXPECT_NE(result.out.find("\npath: 1 -> "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(" -> 12 ("), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\nsaddle: point "), std::string::npos) << result.out;
+  EXPECT_GE(count(readFile(work_.file("map.svg")), "saddle (point "), 1u);
+  EXPECT_TRUE(left().empty());
+}
 
 TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
   if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
