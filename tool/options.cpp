@@ -95,6 +95,11 @@ const std::vector<Option>& option_table() {
        "FILE",
        {"Write the points as a multi-frame XYZ file with their energies"},
        ""},
+      {OptionId::kHtml,
+       {"--html"},
+       "FILE",
+       {"Write one HTML page with the plot, the molecule at every point", "and the table"},
+       ""},
       {OptionId::kTsGuess,
        {"--ts-guess"},
        "FILE.gjf",
@@ -235,6 +240,9 @@ bool ProfileFileOptions::take(const GivenOption& given) {
       return true;
     case OptionId::kXyz:
       xyz_path = given.value;
+      return true;
+    case OptionId::kHtml:
+      html_path = given.value;
       return true;
     default:
       return false;

@@ -16,6 +16,7 @@
 #include "scan/ts_guess.hpp"
 #include "tool/outputs.hpp"
 #include "tool/profile.hpp"
+#include "tool/profile_html.hpp"
 #include "tool/profile_svg.hpp"
 #include "tool/profile_table.hpp"
 #include "tool/profile_xyz.hpp"
@@ -145,7 +146,8 @@ const Page& preview_page() {
       {OptionId::kSteps, OptionId::kPrimary, OptionId::kFrame, OptionId::kStructureJob,
        OptionId::kMethod, OptionId::kCharge, OptionId::kMultiplicity, OptionId::kSolvent,
        OptionId::kForceConstant, OptionId::kThreads, OptionId::kCsv, OptionId::kSvg, OptionId::kXyz,
-       OptionId::kKeep, OptionId::kXtb, OptionId::kTimeout, OptionId::kHelp, OptionId::kVersion},
+       OptionId::kHtml, OptionId::kKeep, OptionId::kXtb, OptionId::kTimeout, OptionId::kHelp,
+       OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-preview sn2.xyz 1-6=1.5 1-2=3.3 --steps 15 --charge -1 --svg sn2.svg\n",
@@ -175,7 +177,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::string& structurePath = positional.front();
   check_output_paths({{"--csv", settings.outputs.csv_path},
                       {"--svg", settings.outputs.svg_path},
-                      {"--xyz", settings.outputs.xyz_path}},
+                      {"--xyz", settings.outputs.xyz_path},
+                      {"--html", settings.outputs.html_path}},
                      {structurePath});
   const std::vector<scan::ScanSpec> specs =
       scan::parse_scan_specs(std::vector<std::string>(positional.begin() + 1, positional.end()));
@@ -253,6 +256,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (!settings.outputs.xyz_path.empty()) {
     files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, shown));
+  }
+  if (!settings.outputs.html_path.empty()) {
+    files.prepare(settings.outputs.html_path, profile::build_html(frames, shown, highest));
   }
   out << profile::format_table(shown);
   out.flush();

@@ -19,6 +19,7 @@
 #include "scan/ts_guess.hpp"
 #include "tool/outputs.hpp"
 #include "tool/profile.hpp"
+#include "tool/profile_html.hpp"
 #include "tool/profile_svg.hpp"
 #include "tool/profile_table.hpp"
 #include "tool/profile_xyz.hpp"
@@ -94,8 +95,9 @@ const Page& profile_page() {
       "  1-2-3-4      Dihedral about atoms 2-3 (degrees)\n"
       "\n",
       "Options:",
-      {OptionId::kCsv, OptionId::kSvg, OptionId::kXyz, OptionId::kTsGuess, OptionId::kTemplate,
-       OptionId::kRelative, OptionId::kJob, OptionId::kHelp, OptionId::kVersion},
+      {OptionId::kCsv, OptionId::kSvg, OptionId::kXyz, OptionId::kHtml, OptionId::kTsGuess,
+       OptionId::kTemplate, OptionId::kRelative, OptionId::kJob, OptionId::kHelp,
+       OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-profile scan.log 2-1 2-3 --svg scan.svg --ts-guess ts.gjf --template scan.gjf\n",
@@ -190,6 +192,8 @@ int run_trajectory(const Settings& settings, const std::string& path,
     files.prepare(settings.outputs.svg_path, build_svg(profile, tsPoint));
   if (!settings.outputs.xyz_path.empty())
     files.prepare(settings.outputs.xyz_path, build_xyz(models, profile));
+  if (!settings.outputs.html_path.empty())
+    files.prepare(settings.outputs.html_path, build_html(models, profile, tsPoint));
   kintrel::print_warnings("kintrel-profile", energy_warnings(profile.points), err);
   out << format_table(profile);
   out.flush();
@@ -212,6 +216,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   check_output_paths({{"--csv", settings.outputs.csv_path},
                       {"--svg", settings.outputs.svg_path},
                       {"--xyz", settings.outputs.xyz_path},
+                      {"--html", settings.outputs.html_path},
                       {"--ts-guess", settings.ts_path}},
                      {path, settings.template_path});
   const std::vector<std::string> specs(positional.begin() + 1, positional.end());
@@ -271,6 +276,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     files.prepare(settings.outputs.svg_path, build_svg(profile, tsPoint));
   if (!settings.outputs.xyz_path.empty())
     files.prepare(settings.outputs.xyz_path, build_xyz(logJob, profile));
+  if (!settings.outputs.html_path.empty())
+    files.prepare(settings.outputs.html_path, build_html(logJob, profile, tsPoint));
   if (!settings.ts_path.empty()) files.prepare(settings.ts_path, tsText);
 
   // Warnings about the file, about what the table shows, then about the TS guess, come before

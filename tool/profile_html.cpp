@@ -1,0 +1,318 @@
+#include "tool/profile_html.hpp"
+
+#include <cmath>  // for std::isfinite
+#include <cstddef>
+#include <limits>
+#include <set>
+#include <string_view>
+
+#include "core/detail/number_text.hpp"
+#include "profile/detail/html_assets.hpp"
+#include "scan/coordinates.hpp"
+#include "tool/profile_svg.hpp"
+#include "tool/profile_table.hpp"
+#include "tool/profile_xyz.hpp"
+
+namespace kintrel::profile {
+
+namespace {
+
+using vorm::scan::CoordinateKind;
+
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+/// The length of the UTF-8 sequence that starts `text` at `at`, or 0 when the bytes there
+/// are no well-formed sequence (a file name or a title in Latin-1, a byte cut in half).
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+/// Calls `take(character)` for each character of `text`, a byte that starts no well-formed
+/// UTF-8 sequence as U+FFFD, so that the page is valid UTF-8 whatever the file held.
+template <class Take>
+void each_character(std::string_view text, Take take) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8_length(text, at);
+    if (length == 0) {
+      take(std::string_view("\xEF\xBF\xBD"));
+      ++at;
+    } else {
+      take(text.substr(at, length));
+      at += length;
+    }
+  }
+}
+
+/// `text` as HTML text or attribute value.
+void append_html(std::string& out, std::string_view text) {
+  each_character(text, [&out](std::string_view c) {
+    switch (c[0]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        // Control characters show as nothing useful and some are not allowed in HTML.
+        if (c.size() > 1 || static_cast<unsigned char>(c[0]) >= 0x20 || c[0] == '\t') out += c;
+    }
+  });
+}
+
+/// `text` as a JSON string inside a <script> element: '<', '>' and '&' escaped too, so that
+/// no "</script>" or "<!--" in a title ends the element or opens a comment.
+void append_json_string(std::string& out, std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  each_character(text, [&out](std::string_view c) {
+    const auto u = static_cast<unsigned char>(c[0]);
+    if (c.size() > 1) {
+      out += c;
+    } else if (c[0] == '"' || c[0] == '\\') {
+      out += '\\';
+      out += c[0];
+    } else if (c[0] == '\n') {
+      out += "\\n";
+    } else if (u < 0x20 || c[0] == '<' || c[0] == '>' || c[0] == '&') {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += c[0];
+    }
+  });
+  out += '"';
+}
+
+/// A number in JSON, null for one that is no finite number.
+void append_json_number(std::string& out, double value) {
+  if (std::isfinite(value)) {
+    vorm::detail::append_shortest(out, value);
+  } else {
+    out += "null";
+  }
+}
+
+/// The name the saved path suggests: the file's name without ".gz" and its extension.
+std::string path_name(const std::string& name) {
+  std::string stem = name;
+  const auto ends_with = [&stem](std::string_view end) {
+    return stem.size() > end.size() && stem.compare(stem.size() - end.size(), end.size(), end) == 0;
+  };
+  if (ends_with(".gz")) stem.erase(stem.size() - 3);
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && dot > 0) stem.erase(dot);
+  if (stem.empty()) stem = "path";
+  return stem + ".xyz";
+}
+
+/// The page's data block (profile/html/README.md describes it).
+std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess,
+                      const std::string& xyz, const std::set<std::string>& elements) {
+  std::string out;
+  out.reserve(xyz.size() + 512 + profile.points.size() * 160);
+  out += "{\"title\":";
+  append_json_string(out, profile.name);
+  out += ",\"warnings\":[";
+  if (!profile.warning.empty()) append_json_string(out, profile.warning);
+  out += "],\"columns\":[";
+  for (std::size_t c = 0; c < profile.columns.size(); ++c) {
+    const Column& column = profile.columns[c];
+    const vorm::scan::ScanSpec& spec = column.spec;
+    out += c == 0 ? "{\"name\":" : ",{\"name\":";
+    append_json_string(out, column.name);
+    out += ",\"axis\":";
+    append_json_string(out, axis_name(column));
+    out += ",\"kind\":\"";
+    out += vorm::scan::kind_name(spec.kind);
+    out += "\",\"atoms\":[";
+    vorm::detail::append_int(out, spec.atom_a);
+    out += ',';
+    vorm::detail::append_int(out, spec.atom_b);
+    if (spec.kind != CoordinateKind::kBondLength) {
+      out += ',';
+      vorm::detail::append_int(out, spec.atom_c);
+    }
+    if (spec.kind == CoordinateKind::kDihedral) {
+      out += ',';
+      vorm::detail::append_int(out, spec.atom_d);
+    }
+    out += "]}";
+  }
+  out += "],\"points\":[";
+  for (std::size_t i = 0; i < profile.points.size(); ++i) {
+    const Point& point = profile.points[i];
+    const bool usable = usable_energy(point.energy);
+    out += i == 0 ? "{\"number\":" : ",\n{\"number\":";
+    vorm::detail::append_int(out, point.number);
+    out += ",\"values\":[";
+    std::string texts;
+    for (std::size_t c = 0; c < point.values.size() && c < profile.columns.size(); ++c) {
+      if (c > 0) {
+        out += ',';
+        texts += ',';
+      }
+      const Column& column = profile.columns[c];
+      append_json_number(out, shown_value(column, point.values[c], 6));
+      append_json_string(texts, fixed(shown_value(column, point.values[c], 3), 3));
+    }
+    out += "],\"energy\":";
+    append_json_number(out, usable ? point.energy : kNoNumber);
+    out += ",\"relative\":";
+    append_json_number(out,
+                       usable && i < profile.relative.size() ? profile.relative[i] : kNoNumber);
+    out += ",\"converged\":";
+    append_json_string(out, converged_text(point));
+    // Points and frames of the path go one for one.
+    out += ",\"frame\":";
+    vorm::detail::append_int(out, static_cast<long long>(i));
+    out += ",\"text\":{\"values\":[" + texts + "],\"energy\":";
+    append_json_string(out, usable ? fixed(point.energy, 8) : "-");
+    out += ",\"relative\":";
+    append_json_string(out,
+                       usable && i < profile.relative.size() ? fixed(profile.relative[i], 2) : "-");
+    out += "}}";
+  }
+  out += "],\"ts_guess\":";
+  if (tsGuess && *tsGuess < profile.points.size()) {
+    vorm::detail::append_int(out, static_cast<long long>(*tsGuess));
+  } else {
+    out += "null";
+  }
+  out += ",\"grid\":null,\"bonds\":{\"factor\":";
+  append_json_number(out, vorm::scan::kBondFactor);
+  out += ",\"radii\":{";
+  const auto& radii = vorm::scan::covalent_radii();
+  bool first = true;
+  for (const std::string& element : elements) {
+    const auto found = radii.find(element);
+    if (found == radii.end()) continue;
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, element);
+    out += ':';
+    append_json_number(out, found->second);
+  }
+  out += "}},\"path_name\":";
+  append_json_string(out, path_name(profile.name));
+  out += ",\"path_xyz\":";
+  append_json_string(out, xyz);
+  out += "}";
+  return out;
+}
+
+/// The page from its template: each {{name}} in it replaced by its part.
+std::string fill_page(const Profile& profile, const std::string& data, const std::string& svg) {
+  const vorm::profile::detail::PageAssets& assets = vorm::profile::detail::page_assets();
+  std::string csp = "default-src 'none'; script-src '";
+  csp += assets.viewer_hash;
+  csp += "' '";
+  csp += assets.script_hash;
+  csp += "'; style-src '";
+  csp += assets.style_hash;
+  // The script draws molecules on canvases and sets colours through the style properties
+  // of elements, which style-src does not govern; the saved path is a blob the page makes.
+  csp += "'; img-src data: blob:; base-uri 'none'; form-action 'none'";
+  // The library's plot is a document of its own; inside the page it starts at <svg.
+  std::string_view plot = svg;
+  const std::size_t start = plot.find("<svg");
+  plot = start == std::string_view::npos ? std::string_view() : plot.substr(start);
+
+  std::string title;
+  append_html(title, profile.name);
+  std::string page;
+  page.reserve(assets.page.size() + assets.style.size() + assets.script.size() +
+               assets.viewer.size() + data.size() + svg.size() + 2 * title.size());
+  const std::string_view text = assets.page;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find("{{", at);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = text.find("}}", open);
+    if (close == std::string_view::npos) break;
+    page += text.substr(at, open - at);
+    const std::string_view name = text.substr(open + 2, close - open - 2);
+    if (name == "csp") {
+      page += csp;
+    } else if (name == "title") {
+      page += title;
+    } else if (name == "style") {
+      page += assets.style;
+    } else if (name == "plot") {
+      page += plot;
+    } else if (name == "viewer_name") {
+      append_html(page, assets.viewer_name);
+    } else if (name == "data") {
+      page += data;
+    } else if (name == "viewer") {
+      page += assets.viewer;
+    } else if (name == "script") {
+      page += assets.script;
+    }
+    at = close + 2;
+  }
+  page += text.substr(at);
+  return page;
+}
+
+template <class FrameOf>
+std::string page_of(const Profile& profile, std::optional<std::size_t> tsGuess,
+                    const std::string& xyz, FrameOf frame_of) {
+  std::set<std::string> elements;
+  for (const Point& point : profile.points) {
+    for (const vorm::Atom& atom : frame_of(point).geometry.atoms) elements.insert(atom.symbol);
+  }
+  return fill_page(profile, page_data(profile, tsGuess, xyz, elements),
+                   build_svg(profile, tsGuess));
+}
+
+}  // namespace
+
+std::string build_html(const vorm::g16::log::LogJob& job, const Profile& profile,
+                       std::optional<std::size_t> tsGuess) {
+  return page_of(profile, tsGuess, build_xyz(job, profile),
+                 [&job](const Point& point) { return vorm::g16::log::to_frame(job, point.frame); });
+}
+
+std::string build_html(const std::vector<vorm::Frame>& frames, const Profile& profile,
+                       std::optional<std::size_t> tsGuess) {
+  return page_of(
+      profile, tsGuess, build_xyz(frames, profile),
+      [&frames](const Point& point) -> const vorm::Frame& { return frames.at(point.frame); });
+}
+
+}  // namespace kintrel::profile

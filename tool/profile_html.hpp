@@ -1,0 +1,35 @@
+// The page of a profile that kintrel-profile and kintrel-preview write with --html: one HTML
+// file that needs nothing else, with the plot, the molecule of the selected point and the
+// table, linked.
+#ifndef VORM_TOOL_PROFILE_HTML_HPP
+#define VORM_TOOL_PROFILE_HTML_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model.hpp"
+#include "g16/log/log_reader.hpp"
+#include "tool/profile.hpp"
+
+namespace kintrel::profile {
+
+/// The page: the plot build_svg draws, each point clickable; the molecule of the selected
+/// point in 3D (the vendored 3Dmol.js, or a flat drawing where the browser has no WebGL) with
+/// its bonds (scan::kBondFactor times the sum of scan::covalent_radii) and each column drawn
+/// as a labelled line between its atoms; the table; left and right arrow keys and a play
+/// button; the TS guess marked; a button that saves the path as build_xyz writes it.
+/// "#point=K" in the address selects point K at load; once the point is drawn, <body>
+/// carries data-ready="1" and data-point="K". Every text from the file is escaped, and the
+/// page's Content-Security-Policy lets it load nothing and run only its own two scripts.
+std::string build_html(const vorm::g16::log::LogJob& job, const Profile& profile,
+                       std::optional<std::size_t> tsGuess);
+
+/// The same for points whose `frame` is an index into `frames` (an XYZ trajectory, xtb's path).
+std::string build_html(const std::vector<vorm::Frame>& frames, const Profile& profile,
+                       std::optional<std::size_t> tsGuess);
+
+}  // namespace kintrel::profile
+
+#endif  // VORM_TOOL_PROFILE_HTML_HPP
