@@ -86,9 +86,14 @@ void append_html(std::string& out, std::string_view text) {
       case '\'':
         out += "&#39;";
         break;
+      case '\n':
+      case '\r':
+      case '\t':
+        out += ' ';
+        break;
       default:
-        // Control characters show as nothing useful and some are not allowed in HTML.
-        if (c.size() > 1 || static_cast<unsigned char>(c[0]) >= 0x20 || c[0] == '\t') out += c;
+        // Other control characters show as nothing useful, and HTML does not allow most.
+        if (c.size() > 1 || static_cast<unsigned char>(c[0]) >= 0x20) out += c;
     }
   });
 }

@@ -192,6 +192,8 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
        "--csv names the input file: h2.xyz"},
       {{"h2.xyz", "1-2=1.0", "--csv", "out", "--xyz", "./out", "--xtb", xtb},
        "--csv and --xyz name the same file: ./out"},
+      {{"h2.xyz", "1-2=1.0", "--html", "h2.xyz", "--xtb", xtb},
+       "--html names the input file: h2.xyz"},
       {{kCharges, "1-2=1.0", "--xtb", xtb},
        kCharges + " is a list of point charges (element, x, y, z, charge), which xtb cannot "
                   "take: give the atoms as XYZ"},
@@ -419,8 +421,9 @@ TEST_F(Preview, EndsXtbAndRemovesItsDirectoryOnCtrlC) {
 
 TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
   if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
-  const auto result = run({kSn2, "2-1=1.8", "2-3=3.35", "--steps", "8", "--csv", "sn2.csv", "--svg",
-                           "sn2.svg", "--xyz", "sn2_path.xyz", "--keep", "kept"});
+  const auto result =
+      run({kSn2, "2-1=1.8", "2-3=3.35", "--steps", "8", "--csv", "sn2.csv", "--svg", "sn2.svg",
+           "--xyz", "sn2_path.xyz", "--html", "sn2.html", "--keep", "kept"});
   ASSERT_EQ(result.status, 0) << result.err;
   // The table kintrel-profile prints, one row per point of the Gaussian scan.
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
@@ -435,6 +438,11 @@ TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
   EXPECT_EQ(count(svg, "<circle class=\"point converged\""), 9u);
   EXPECT_EQ(count(svg, ">TS guess (point 5)</text>"), 1u);
   EXPECT_TRUE(fs::exists(work_.file("kept/xtbscan.log")));
+  // The page: the same plot and the nine points with their geometries.
+  const std::string html = readFile(work_.file("sn2.html"));
+  EXPECT_EQ(count(html, "<circle class=\"point converged\""), 9u);
+  EXPECT_EQ(count(html, "{\"number\":"), 9u);
+  EXPECT_EQ(count(html, "\"ts_guess\":4,"), 1u);
 
   // The path, energies exactly as xtb wrote them in its own trajectory.
   const auto path = vorm::xyz::parseFile(work_.file("sn2_path.xyz"), {});
