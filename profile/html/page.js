@@ -182,6 +182,11 @@
       model.addAtoms(atoms);
       viewer.zoomTo({ model: model });
       viewer.removeModel(model);
+      // A little off the axes (a scan often runs along one) and a little closer than the
+      // fit, which leaves room for the whole bounding sphere.
+      viewer.rotate(25, 'y');
+      viewer.rotate(-20, 'x');
+      viewer.zoom(1.25);
     }
     return {
       kind: 'webgl',
@@ -485,6 +490,9 @@
       // A page shown from a string (an iframe's srcdoc) has no address to change.
     }
     body.setAttribute('data-point', String(point.number));
+    if (body.getAttribute('data-ready') !== '1') {
+      body.setAttribute('data-ready-at', String(Math.round(performance.now())));
+    }
     body.setAttribute('data-ready', '1');
   }
 
