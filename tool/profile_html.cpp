@@ -307,6 +307,34 @@ std::string page_of(const Profile& profile, std::optional<std::size_t> tsGuess,
 
 }  // namespace
 
+std::string html_frame(const std::string& page) {
+  std::string frame =
+      "<iframe sandbox=\"allow-scripts allow-downloads\" "
+      "style=\"width: 100%; height: 900px; border: 0\" srcdoc=\"";
+  frame.reserve(page.size() + page.size() / 8 + 256);
+  for (const char c : page) {
+    switch (c) {
+      case '&':
+        frame += "&amp;";
+        break;
+      case '"':
+        frame += "&quot;";
+        break;
+      // Not needed inside a quoted attribute, but a notebook's sanitiser may look for tags.
+      case '<':
+        frame += "&lt;";
+        break;
+      case '>':
+        frame += "&gt;";
+        break;
+      default:
+        frame += c;
+    }
+  }
+  frame += "\"></iframe>";
+  return frame;
+}
+
 std::string build_html(const vorm::g16::log::LogJob& job, const Profile& profile,
                        std::optional<std::size_t> tsGuess) {
   return page_of(profile, tsGuess, build_xyz(job, profile),

@@ -30,6 +30,11 @@ std::string build_html(const vorm::g16::log::LogJob& job, const Profile& profile
 std::string build_html(const std::vector<vorm::Frame>& frames, const Profile& profile,
                        std::optional<std::size_t> tsGuess);
 
+/// The page inside an <iframe> whose srcdoc holds it, for a notebook's output (Jupyter shows
+/// it without a server or an extension): the page keeps its policy, and the frame's sandbox
+/// lets it run scripts and save its path, but not reach the notebook.
+std::string html_frame(const std::string& page);
+
 }  // namespace kintrel::profile
 
 #endif  // VORM_TOOL_PROFILE_HTML_HPP

@@ -168,3 +168,34 @@ TEST(ProfileHtml, SavedPathIsNamedAfterTheFile) {
     EXPECT_EQ(between(profile::build_html(job, p, std::nullopt), "\"path_name\":\"", "\""), saved);
   }
 }
+
+TEST(ProfileHtml, FrameHoldsThePageWholeInItsSrcdoc) {
+  const auto job = readLogFixture(kSn2).jobs.at(0);
+  auto p = profileOf(job, {"2-1"});
+  p.name = "a \"quoted\" & <tagged> name";
+  const std::string page = profile::build_html(job, p, std::nullopt);
+  const std::string frame = profile::html_frame(page);
+  const std::string open =
+      "<iframe sandbox=\"allow-scripts allow-downloads\" style=\"width: 100%; height: 900px; "
+      "border: 0\" srcdoc=\"";
+  ASSERT_EQ(frame.rfind(open, 0), 0u);
+  ASSERT_EQ(frame.substr(frame.size() - 11), "\"></iframe>");
+  // Nothing in the attribute ends it or opens a tag; read back, it is the page.
+  std::string srcdoc = frame.substr(open.size(), frame.size() - open.size() - 11);
+  EXPECT_EQ(count(srcdoc, "\""), 0u);
+  EXPECT_EQ(count(srcdoc, "<"), 0u);
+  std::string back;
+  for (std::size_t at = 0; at < srcdoc.size(); ++at) {
+    if (srcdoc[at] != '&') {
+      back += srcdoc[at];
+      continue;
+    }
+    const std::size_t end = srcdoc.find(';', at);
+    const std::string entity = srcdoc.substr(at, end - at + 1);
+    back += entity == "&amp;" ? '&' : entity == "&quot;" ? '"' : entity == "&lt;" ? '<' : '>';
+    EXPECT_TRUE(entity == "&amp;" || entity == "&quot;" || entity == "&lt;" || entity == "&gt;")
+        << entity;
+    at = end;
+  }
+  EXPECT_EQ(back, page);
+}
