@@ -65,6 +65,7 @@ class Browser:
         self._buffer = b""
         self._next_id = 0
         self.events = []
+        self._enabled = set()
         self.session = None
         try:
             targets = self.call("Target.getTargets")["targetInfos"]
@@ -73,6 +74,10 @@ class Browser:
                                      {"targetId": page["targetId"], "flatten": True})["sessionId"]
             for domain in ("Runtime", "Log", "Page", "Network"):
                 self.call(domain + ".enable")
+            # A sandboxed frame runs in a process of its own: attach to it as it comes, so
+            # that what it reports is seen too and it can be asked (frame_sessions).
+            self.call("Target.setAutoAttach",
+                      {"autoAttach": True, "waitForDebuggerOnStart": False, "flatten": True})
             # Nothing leaves the machine: the page must do without the network.
             self.call("Network.emulateNetworkConditions",
                       {"offline": True, "latency": 0, "downloadThroughput": -1,
@@ -104,7 +109,9 @@ class Browser:
     def call(self, method, params=None, timeout=30.0, session=True):
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params or {}}
-        if session and self.session:
+        if isinstance(session, str):
+            message["sessionId"] = session
+        elif session and self.session:
             message["sessionId"] = self.session
         self._send(message)
         deadline = time.monotonic() + timeout
@@ -117,8 +124,25 @@ class Browser:
             if "method" in answer:
                 self.events.append(answer)
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+    def frame_sessions(self):
+        """The sessions of the frames attached so far (an iframe out of the page's process),
+        Runtime enabled in each."""
+        found = []
+        for event in list(self.events):
+            if event["method"] == "Target.attachedToTarget":
+                session = event["params"]["sessionId"]
+                if event["params"]["targetInfo"]["type"] == "iframe" and session not in found:
+                    found.append(session)
+        for session in found:
+            if session not in self._enabled:
+                self._enabled.add(session)
+                for domain in ("Runtime", "Log"):
+                    self.call(domain + ".enable", session=session)
+        return found
+
+    def evaluate(self, expression, session=True):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True},
+                           session=session)
         if "exceptionDetails" in result:
             raise BrowserError(f"{expression}: {result['exceptionDetails'].get('text')}")
         return result["result"].get("value")
@@ -126,11 +150,11 @@ class Browser:
     def open(self, url):
         self.call("Page.navigate", {"url": url})
 
-    def wait_for(self, expression, timeout=15.0):
+    def wait_for(self, expression, timeout=15.0, session=True):
         """Polls `expression` until it is true; its last value and the seconds it took."""
         start = time.monotonic()
         while True:
-            value = self.evaluate(expression)
+            value = self.evaluate(expression, session=session)
             if value:
                 return value, time.monotonic() - start
             if time.monotonic() - start > timeout:
