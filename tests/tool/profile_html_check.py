@@ -12,6 +12,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from headless_browser import Browser, BrowserError, colours, find_browser  # noqa: E402
@@ -154,10 +155,12 @@ def check_saved_path(browser, program, source, work):
     open_at(browser, html, 1)
     browser.click(*centre(browser, "document.getElementById('save')"))
     saved = os.path.join(downloads, "sn2_scan.xyz")
-    for _ in range(200):
-        if os.path.exists(saved):
-            break
-        browser.evaluate("1")
+    deadline = time.monotonic() + 20
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not os.path.exists(saved):
+        check(False, f"no {saved} 20 s after the save button was pressed: {os.listdir(downloads)}")
+        return
     with open(xyz, encoding="utf-8") as f, open(saved, encoding="utf-8") as g:
         check(f.read() == g.read(), "the saved path differs from what --xyz writes")
 
