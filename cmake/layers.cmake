@@ -4,8 +4,9 @@
 #   core      the model (atoms, geometries, frames), the error family, text primitives
 #   formats   xyz/, g16/ (Gaussian input and output)                       -> core
 #   scan      the scan engine                                              -> formats
+#   profile   a scan's profile, its writers and its TS guess               -> scan
 #   capi      the C interface                                              -> scan
-#   runner    external programs (xtb)                                      -> scan
+#   runner    external programs (xtb)                                      -> profile
 #
 # A layer sees the headers of its own folders and of the layers below through an include
 # root of its own in the build tree, holding links to just those folders; an include of a

@@ -78,7 +78,7 @@ const std::vector<Option>& option_table() {
        {"--job"},
        "K",
        {"Use the K-th job of the output (default: the first scan, else", "the first optimisation)"},
-       ""},
+       "job"},
       {OptionId::kRelative,
        {"--relative"},
        "first|min",

@@ -7,19 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "g16/log/profile_points.hpp"
+#include "profile/profile.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_svg.hpp"
+#include "profile/profile_table.hpp"
+#include "profile/profile_xyz.hpp"
+#include "profile/ts_guess.hpp"
 #include "runner/run_error.hpp"
 #include "runner/xtb_scan.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/gic_scan.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
-#include "scan/ts_guess.hpp"
 #include "tool/outputs.hpp"
-#include "tool/profile.hpp"
-#include "tool/profile_html.hpp"
-#include "tool/profile_svg.hpp"
-#include "tool/profile_table.hpp"
-#include "tool/profile_xyz.hpp"
 #include "tool/warning_lines.hpp"
 
 namespace kintrel::preview {
@@ -27,6 +28,7 @@ namespace kintrel::preview {
 namespace {
 
 namespace fs = std::filesystem;
+namespace profile = vorm::profile;
 namespace runner = vorm::runner;
 namespace scan = vorm::scan;
 
@@ -244,8 +246,13 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     frames.push_back(point.frame);
   }
   shown.relative = profile::relative_energies(shown.points, profile::Reference::kFirst);
-  const std::optional<std::size_t> highest = scan::ts_guess_point(
-      std::vector<vorm::g16::log::ProfilePoint>(shown.points.begin(), shown.points.end()));
+  // The highest point as Python's PreviewScan.highest names it.
+  std::vector<vorm::g16::log::ProfilePoint> compared(shown.points.size());
+  for (std::size_t i = 0; i < shown.points.size(); ++i) {
+    compared[i].energy = shown.points[i].energy;
+    compared[i].converged = shown.points[i].converged;
+  }
+  const std::optional<std::size_t> highest = profile::ts_guess_point(compared);
 
   // Every file is written beside its target before the table, and put in place after it.
   OutputFiles files;

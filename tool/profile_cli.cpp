@@ -13,21 +13,24 @@
 #include "core/error.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "g16/log/log_reader.hpp"
+#include "profile/profile.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_svg.hpp"
+#include "profile/profile_table.hpp"
+#include "profile/profile_xyz.hpp"
+#include "profile/ts_guess.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/request_error.hpp"
 #include "scan/structure.hpp"
-#include "scan/ts_guess.hpp"
 #include "tool/outputs.hpp"
-#include "tool/profile.hpp"
-#include "tool/profile_html.hpp"
-#include "tool/profile_svg.hpp"
-#include "tool/profile_table.hpp"
-#include "tool/profile_xyz.hpp"
 #include "tool/warning_lines.hpp"
 #include "xyz/xyz_frame_model.hpp"
 #include "xyz/xyz_reader.hpp"
 
 namespace kintrel::profile {
+
+// The program shows the library's profile, in the library's names.
+using namespace vorm::profile;
 
 namespace {
 
@@ -260,11 +263,11 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
       templateJob = gjf::GJFParser::parse_file(settings.template_path);
     }
     const Point& point = profile.points[*tsPoint];
-    const gjf::GJFData guess = scan::ts_guess_job(
-        logJob, point, fs::path(settings.ts_path).stem().string() + ".chk",
+    const gjf::GJFData guess = ts_guess_job(
+        logJob, point.frame.value(), fs::path(settings.ts_path).stem().string() + ".chk",
         "TS guess from point " + std::to_string(point.number) + " of " + profile.name,
         templateJob ? &*templateJob : nullptr, &tsWarnings);
-    tsText = scan::gaussian_input_text(guess);
+    tsText = gaussian_input_text(guess);
   }
 
   // Every file is written beside its target before anything is printed, and put in place

@@ -1,6 +1,6 @@
 // The command line of kintrel-profile: its page of options, reading the output, and writing
-// the table and the files in their fixed order. The profile itself is built by
-// tool/profile.hpp, the TS guess by the library (scan/ts_guess.hpp).
+// the table and the files in their fixed order. The profile, what is written from it and the
+// TS guess are the library's (profile/).
 #ifndef VORM_TOOL_PROFILE_CLI_HPP
 #define VORM_TOOL_PROFILE_CLI_HPP
 

@@ -10,10 +10,10 @@
 
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/log/profile_points.hpp"
+#include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "runner/run_error.hpp"
 #include "runner/xtb_scan.hpp"
-#include "scan/ts_guess.hpp"
 #include "xyz/xyz_reader.hpp"
 
 namespace vorm::python {
@@ -203,7 +203,7 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "highest",
           [](const runner::XtbScan& s) -> std::optional<std::size_t> {
-            return scan::ts_guess_point(profile_points(s));
+            return profile::ts_guess_point(profile_points(s));
           },
           "The index (from 0) of the highest interior point, chosen as kintrel-profile chooses "
           "its TS guess: the converged point of highest energy above the converged points on "

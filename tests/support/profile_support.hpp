@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "g16/log/log_reader.hpp"
+#include "profile/profile.hpp"
 #include "support/test_support.hpp"
-#include "tool/profile.hpp"
 
 namespace vorm_test {
 
@@ -17,10 +17,10 @@ inline vorm::g16::log::LogData readLogFixture(const std::string& relative) {
 }
 
 /// The profile kintrel-profile prints for a job, as its driver builds it.
-inline kintrel::profile::Profile profileOf(
+inline vorm::profile::Profile profileOf(
     const vorm::g16::log::LogJob& job, const std::vector<std::string>& specs,
-    kintrel::profile::Reference reference = kintrel::profile::Reference::kFirst) {
-  namespace profile = kintrel::profile;
+    vorm::profile::Reference reference = vorm::profile::Reference::kFirst) {
+  namespace profile = vorm::profile;
   profile::Profile p;
   p.name = "scan.log";
   p.points = profile::select_points(job);

@@ -241,6 +241,9 @@ TEST(OptionFlags, ReplaceTheArgumentTheLibraryNames) {
        "output does not give per atom; give the job's input with --template"},
       {&profile, "The template has 3 atoms, the output 4", "template_job",
        "The template has 3 atoms, the output 4"},
+      // kintrel-profile's job of an output is the structure's job of kintrel's page.
+      {&profile, "job 3 out of range: two_jobs.log has 2 jobs", "job",
+       "--job 3 out of range: two_jobs.log has 2 jobs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -1,4 +1,4 @@
-#include "tool/profile_svg.hpp"
+#include "profile/profile_svg.hpp"
 
 #include <algorithm>  // for std::any_of, std::max, std::max_element, std::min, std::min_element
 #include <cmath>
@@ -7,11 +7,11 @@
 
 #include "scan/coordinates.hpp"
 
-namespace kintrel::profile {
+namespace vorm::profile {
 
 namespace {
 
-using vorm::scan::CoordinateKind;
+using scan::CoordinateKind;
 
 constexpr double kWidth = 720.0;
 constexpr double kHeight = 450.0;
@@ -87,7 +87,7 @@ std::vector<double> plot_values(const std::vector<Point>& points, const Column& 
   for (const Point& point : points) {
     const double value = point.values.front();
     if (column.spec.kind == CoordinateKind::kDihedral) {
-      xs.push_back(xs.empty() ? vorm::scan::wrap_degrees(value)
+      xs.push_back(xs.empty() ? scan::wrap_degrees(value)
                               : xs.back() + std::remainder(value - xs.back(), 360.0));
     } else {
       xs.push_back(value);
@@ -100,7 +100,7 @@ std::vector<double> plot_values(const std::vector<Point>& points, const Column& 
     std::size_t count = 0;
     for (const double x : xs) {
       const double shifted = x + 360.0 * turns;
-      if (std::fabs(shifted - vorm::scan::wrap_degrees(shifted)) < 1e-9) ++count;
+      if (std::fabs(shifted - scan::wrap_degrees(shifted)) < 1e-9) ++count;
     }
     if (count > bestCount) {
       bestCount = count;
@@ -437,4 +437,4 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
   return svg;
 }
 
-}  // namespace kintrel::profile
+}  // namespace vorm::profile

@@ -1,6 +1,6 @@
 // The page of a profile: what it holds, and that no text of a file can break out of where it
 // is put. The page's behaviour in a browser is checked by profile_html_check.py.
-#include "tool/profile_html.hpp"
+#include "profile/profile_html.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "profile/profile.hpp"
+#include "profile/profile_xyz.hpp"
+#include "profile/ts_guess.hpp"
 #include "support/profile_support.hpp"
-#include "tool/profile.hpp"
-#include "tool/profile_xyz.hpp"
 
 namespace {
 
-namespace profile = kintrel::profile;
+namespace profile = vorm::profile;
 using vorm_test::profileOf;
 using vorm_test::readLogFixture;
 

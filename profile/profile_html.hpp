@@ -1,8 +1,9 @@
-// The page of a profile that kintrel-profile and kintrel-preview write with --html: one HTML
-// file that needs nothing else, with the plot, the molecule of the selected point and the
-// table, linked.
-#ifndef VORM_TOOL_PROFILE_HTML_HPP
-#define VORM_TOOL_PROFILE_HTML_HPP
+// The page of a profile that kintrel-profile and kintrel-preview write with --html and Python
+// shows in a notebook: one HTML file that needs nothing else, with the plot, the molecule of
+// the selected point and the table, linked. Its template, style and script are the files of
+// profile/html/, built into the library with the vendored viewer.
+#ifndef VORM_PROFILE_PROFILE_HTML_HPP
+#define VORM_PROFILE_PROFILE_HTML_HPP
 
 #include <cstddef>
 #include <optional>
@@ -11,9 +12,10 @@
 
 #include "core/model.hpp"
 #include "g16/log/log_reader.hpp"
-#include "tool/profile.hpp"
+#include "profile/profile.hpp"
+#include "vorm_export.h"
 
-namespace kintrel::profile {
+namespace vorm::profile {
 
 /// The page: the plot build_svg draws, each point clickable; the molecule of the selected
 /// point in 3D (the vendored 3Dmol.js, or a flat drawing where the browser has no WebGL) with
@@ -23,18 +25,18 @@ namespace kintrel::profile {
 /// "#point=K" in the address selects point K at load; once the point is drawn, <body>
 /// carries data-ready="1" and data-point="K". Every text from the file is escaped, and the
 /// page's Content-Security-Policy lets it load nothing and run only its own two scripts.
-std::string build_html(const vorm::g16::log::LogJob& job, const Profile& profile,
-                       std::optional<std::size_t> tsGuess);
+VORM_EXPORT std::string build_html(const g16::log::LogJob& job, const Profile& profile,
+                                   std::optional<std::size_t> tsGuess);
 
 /// The same for points whose `frame` is an index into `frames` (an XYZ trajectory, xtb's path).
-std::string build_html(const std::vector<vorm::Frame>& frames, const Profile& profile,
-                       std::optional<std::size_t> tsGuess);
+VORM_EXPORT std::string build_html(const std::vector<Frame>& frames, const Profile& profile,
+                                   std::optional<std::size_t> tsGuess);
 
 /// The page inside an <iframe> whose srcdoc holds it, for a notebook's output (Jupyter shows
 /// it without a server or an extension): the page keeps its policy, and the frame's sandbox
 /// lets it run scripts and save its path, but not reach the notebook.
-std::string html_frame(const std::string& page);
+VORM_EXPORT std::string html_frame(const std::string& page);
 
-}  // namespace kintrel::profile
+}  // namespace vorm::profile
 
-#endif  // VORM_TOOL_PROFILE_HTML_HPP
+#endif  // VORM_PROFILE_PROFILE_HTML_HPP

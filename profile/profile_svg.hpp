@@ -1,14 +1,15 @@
 // The plot of a profile that kintrel-profile writes with --svg.
-#ifndef VORM_TOOL_PROFILE_SVG_HPP
-#define VORM_TOOL_PROFILE_SVG_HPP
+#ifndef VORM_PROFILE_PROFILE_SVG_HPP
+#define VORM_PROFILE_PROFILE_SVG_HPP
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "tool/profile.hpp"
+#include "profile/profile.hpp"
+#include "vorm_export.h"
 
-namespace kintrel::profile {
+namespace vorm::profile {
 
 /// An SVG 1.1 plot of the relative energy against the first column, or against the point
 /// number without columns: axes with ticks, units and labels (the x axis names the coordinate
@@ -18,8 +19,8 @@ namespace kintrel::profile {
 /// 180 degrees, on an axis that spans its run with ticks every 30, 60 or 90 degrees. No label
 /// crosses an axis or another label (as far as the widths the plot reckons with its fonts
 /// go), and no number reads "-0".
-std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess);
+VORM_EXPORT std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess);
 
-}  // namespace kintrel::profile
+}  // namespace vorm::profile
 
-#endif  // VORM_TOOL_PROFILE_SVG_HPP
+#endif  // VORM_PROFILE_PROFILE_SVG_HPP

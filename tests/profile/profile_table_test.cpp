@@ -1,5 +1,5 @@
 // The profile as kintrel-profile prints it and writes it as CSV.
-#include "tool/profile_table.hpp"
+#include "profile/profile_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace profile = kintrel::profile;
+namespace profile = vorm::profile;
 using vorm_test::profileOf;
 using vorm_test::readLogFixture;
 

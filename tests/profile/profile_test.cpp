@@ -1,6 +1,6 @@
 // The profile of a finished scan built from records: points chosen from the output's
 // geometries, columns and relative energies.
-#include "tool/profile.hpp"
+#include "profile/profile.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "core/error.hpp"
 #include "g16/log/log_reader.hpp"
+#include "scan/request_error.hpp"
 #include "support/profile_support.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
-namespace profile = kintrel::profile;
+namespace profile = vorm::profile;
 namespace g16log = vorm::g16::log;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
@@ -135,31 +137,44 @@ TEST(ProfileJob, PicksTheFirstScanElseTheFirstOptimisation) {
   EXPECT_EQ(profile::select_job(singlePoint, std::nullopt, path), 1u);
 }
 
+// The library names the job as its argument (kintrel-profile shows "--job 3 out of range");
+// the file without a geometry is a fault of the file.
 TEST(ProfileJob, RefusesJobsOutOfRangeOrWithoutGeometry) {
   const g16log::LogData data = readLogFixture(kTwoJobs);
   g16log::LogData empty;
   empty.jobs.resize(2);
+  g16log::LogData one;
+  one.jobs.resize(1);
   struct Case {
     const g16log::LogData* data;
     std::optional<int> job;
     const char* message;
+    const char* argument;  ///< of a RequestError; nullptr for a FormatError naming the file
   };
   const Case cases[] = {
-      {&data, 3, "--job 3 out of range: run.log has 2 jobs"},
-      {&data, 0, "--job 0 out of range: run.log has 2 jobs"},
-      {&data, -1, "--job -1 out of range: run.log has 2 jobs"},
-      {&empty, std::nullopt, "No geometry in run.log"},
-      {&empty, 2, "Job 2 of run.log has no geometry"},
+      {&data, 3, "job 3 out of range: run.log has 2 jobs", "job"},
+      {&data, 0, "job 0 out of range: run.log has 2 jobs", "job"},
+      {&data, -1, "job -1 out of range: run.log has 2 jobs", "job"},
+      {&one, 2, "job 2 out of range: run.log has 1 job", "job"},
+      {&empty, std::nullopt, "No geometry in run.log", nullptr},
+      // The path may hold the word "job": no argument is named for it to be taken for.
+      {&empty, 2, "Job 2 of run.log has no geometry", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_THAT([&] { (void)profile::select_job(*c.data, c.job, "run.log"); },
-                ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+    try {
+      (void)profile::select_job(*c.data, c.job, "run.log");
+      ADD_FAILURE() << "no failure";
+    } catch (const vorm::scan::RequestError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      ASSERT_NE(c.argument, nullptr);
+      EXPECT_EQ(e.argument(), c.argument);
+    } catch (const vorm::FormatError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(c.argument, nullptr);
+      EXPECT_EQ(e.file(), "run.log");
+    }
   }
-  g16log::LogData one;
-  one.jobs.resize(1);
-  EXPECT_THAT([&] { (void)profile::select_job(one, 2, "run.log"); },
-              ThrowsMessage<std::runtime_error>(StrEq("--job 2 out of range: run.log has 1 job")));
 }
 
 TEST(ProfileJob, WarnsOfAJobThatDidNotEndNormally) {
@@ -245,7 +260,7 @@ TEST(ProfileColumns, RefusesUnknownAtomsAndBadSpecifications) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);
     EXPECT_THAT([&] { (void)profile::spec_columns({c.spec}, job); },
-                ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+                ThrowsMessage<vorm::scan::RequestError>(StrEq(c.message)));
   }
 }
 

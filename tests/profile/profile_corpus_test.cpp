@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "g16/log/log_reader.hpp"
+#include "profile/profile.hpp"
 #include "support/test_support.hpp"
-#include "tool/profile.hpp"
 
 namespace {
 
-namespace profile = kintrel::profile;
+namespace profile = vorm::profile;
 
 /// One row of the scan summary: the energy and the scanned coordinate's value.
 struct SummaryPoint {

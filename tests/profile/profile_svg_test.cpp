@@ -1,5 +1,5 @@
 // The plot of a profile: its points, axes and the ringed TS guess.
-#include "tool/profile_svg.hpp"
+#include "profile/profile_svg.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "g16/log/profile_points.hpp"
-#include "scan/ts_guess.hpp"
+#include "profile/ts_guess.hpp"
 #include "support/profile_support.hpp"
 
 namespace {
 
-namespace profile = kintrel::profile;
-namespace g16log = vorm::g16::log;
+namespace profile = vorm::profile;
 using vorm_test::profileOf;
 using vorm_test::readLogFixture;
 
@@ -76,9 +74,7 @@ std::vector<double> lineXs(const std::string& svg) {
 TEST(ProfileSvg, DrawsEveryPointAndMarksTheGuess) {
   const auto job = readLogFixture(kH2o2Relaxed).jobs.at(0);
   const auto p = profileOf(job, {"1-3"});
-  const std::string svg =
-      profile::build_svg(p, vorm::scan::ts_guess_point(std::vector<g16log::ProfilePoint>(
-                                p.points.begin(), p.points.end())));
+  const std::string svg = profile::build_svg(p, profile::ts_guess(p.points));
   const auto count = [&svg](const std::string& what) {
     std::size_t n = 0;
     for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;

@@ -1,5 +1,5 @@
 // The points of a profile as an XYZ path, read back by the library's reader.
-#include "tool/profile_xyz.hpp"
+#include "profile/profile_xyz.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace profile = kintrel::profile;
+namespace profile = vorm::profile;
 using vorm_test::profileOf;
 using vorm_test::readLogFixture;
 
@@ -29,7 +29,7 @@ TEST(ProfileXyz, PathReadsBackWithEnergiesAndGeometries) {
   for (std::size_t k = 0; k < p.points.size(); ++k) {
     SCOPED_TRACE(k);
     const auto& frame = result.frames[k];
-    const auto& logFrame = job.frames[p.points[k].frame];
+    const auto& logFrame = job.frames[p.points[k].frame.value()];
     ASSERT_TRUE(frame.optInfo.hasData);
     EXPECT_EQ(frame.optInfo.energy, p.points[k].energy);  // exactly, not to 7 digits
     EXPECT_EQ(frame.optInfo.maxForce, logFrame.convergence->max_force.value);

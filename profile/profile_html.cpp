@@ -1,4 +1,4 @@
-#include "tool/profile_html.hpp"
+#include "profile/profile_html.hpp"
 
 #include <cmath>  // for std::isfinite
 #include <cstddef>
@@ -8,16 +8,16 @@
 
 #include "core/detail/number_text.hpp"
 #include "profile/detail/html_assets.hpp"
+#include "profile/profile_svg.hpp"
+#include "profile/profile_table.hpp"
+#include "profile/profile_xyz.hpp"
 #include "scan/coordinates.hpp"
-#include "tool/profile_svg.hpp"
-#include "tool/profile_table.hpp"
-#include "tool/profile_xyz.hpp"
 
-namespace kintrel::profile {
+namespace vorm::profile {
 
 namespace {
 
-using vorm::scan::CoordinateKind;
+using scan::CoordinateKind;
 
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -157,13 +157,13 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
   out += "],\"columns\":[";
   for (std::size_t c = 0; c < profile.columns.size(); ++c) {
     const Column& column = profile.columns[c];
-    const vorm::scan::ScanSpec& spec = column.spec;
+    const scan::ScanSpec& spec = column.spec;
     out += c == 0 ? "{\"name\":" : ",{\"name\":";
     append_json_string(out, column.name);
     out += ",\"axis\":";
     append_json_string(out, axis_name(column));
     out += ",\"kind\":\"";
-    out += vorm::scan::kind_name(spec.kind);
+    out += scan::kind_name(spec.kind);
     out += "\",\"atoms\":[";
     vorm::detail::append_int(out, spec.atom_a);
     out += ',';
@@ -179,6 +179,7 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
     out += "]}";
   }
   out += "],\"points\":[";
+  std::size_t frames = 0;
   for (std::size_t i = 0; i < profile.points.size(); ++i) {
     const Point& point = profile.points[i];
     const bool usable = usable_energy(point.energy);
@@ -202,9 +203,13 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
                        usable && i < profile.relative.size() ? profile.relative[i] : kNoNumber);
     out += ",\"converged\":";
     append_json_string(out, converged_text(point));
-    // Points and frames of the path go one for one.
+    // The path holds the points that have a geometry, in order.
     out += ",\"frame\":";
-    vorm::detail::append_int(out, static_cast<long long>(i));
+    if (point.frame) {
+      vorm::detail::append_int(out, static_cast<long long>(frames++));
+    } else {
+      out += "null";
+    }
     out += ",\"text\":{\"values\":[" + texts + "],\"energy\":";
     append_json_string(out, usable ? fixed(point.energy, 8) : "-");
     out += ",\"relative\":";
@@ -219,9 +224,9 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
     out += "null";
   }
   out += ",\"grid\":null,\"bonds\":{\"factor\":";
-  append_json_number(out, vorm::scan::kBondFactor);
+  append_json_number(out, scan::kBondFactor);
   out += ",\"radii\":{";
-  const auto& radii = vorm::scan::covalent_radii();
+  const auto& radii = scan::covalent_radii();
   bool first = true;
   for (const std::string& element : elements) {
     const auto found = radii.find(element);
@@ -242,7 +247,7 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
 
 /// The page from its template: each {{name}} in it replaced by its part.
 std::string fill_page(const Profile& profile, const std::string& data, const std::string& svg) {
-  const vorm::profile::detail::PageAssets& assets = vorm::profile::detail::page_assets();
+  const detail::PageAssets& assets = detail::page_assets();
   std::string csp = "default-src 'none'; script-src '";
   csp += assets.viewer_hash;
   csp += "' '";
@@ -294,13 +299,8 @@ std::string fill_page(const Profile& profile, const std::string& data, const std
   return page;
 }
 
-template <class FrameOf>
 std::string page_of(const Profile& profile, std::optional<std::size_t> tsGuess,
-                    const std::string& xyz, FrameOf frame_of) {
-  std::set<std::string> elements;
-  for (const Point& point : profile.points) {
-    for (const vorm::Atom& atom : frame_of(point).geometry.atoms) elements.insert(atom.symbol);
-  }
+                    const std::string& xyz, const std::set<std::string>& elements) {
   return fill_page(profile, page_data(profile, tsGuess, xyz, elements),
                    build_svg(profile, tsGuess));
 }
@@ -335,17 +335,20 @@ std::string html_frame(const std::string& page) {
   return frame;
 }
 
-std::string build_html(const vorm::g16::log::LogJob& job, const Profile& profile,
+std::string build_html(const g16::log::LogJob& job, const Profile& profile,
                        std::optional<std::size_t> tsGuess) {
-  return page_of(profile, tsGuess, build_xyz(job, profile),
-                 [&job](const Point& point) { return vorm::g16::log::to_frame(job, point.frame); });
+  const std::set<std::string> elements(job.elements.begin(), job.elements.end());
+  return page_of(profile, tsGuess, build_xyz(job, profile), elements);
 }
 
-std::string build_html(const std::vector<vorm::Frame>& frames, const Profile& profile,
+std::string build_html(const std::vector<Frame>& frames, const Profile& profile,
                        std::optional<std::size_t> tsGuess) {
-  return page_of(
-      profile, tsGuess, build_xyz(frames, profile),
-      [&frames](const Point& point) -> const vorm::Frame& { return frames.at(point.frame); });
+  std::set<std::string> elements;
+  for (const Point& point : profile.points) {
+    if (!point.frame) continue;
+    for (const Atom& atom : frames.at(*point.frame).geometry.atoms) elements.insert(atom.symbol);
+  }
+  return page_of(profile, tsGuess, build_xyz(frames, profile), elements);
 }
 
-}  // namespace kintrel::profile
+}  // namespace vorm::profile

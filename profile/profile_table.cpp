@@ -1,4 +1,4 @@
-#include "tool/profile_table.hpp"
+#include "profile/profile_table.hpp"
 
 #include <algorithm>  // for std::max
 #include <cstddef>
@@ -7,14 +7,14 @@
 
 #include "core/detail/number_text.hpp"
 
-namespace kintrel::profile {
+namespace vorm::profile {
 
 namespace {
 
 /// The shortest text that reads back as the same double.
 std::string shortest(double value) {
   std::string text;
-  vorm::detail::append_shortest(text, value);
+  detail::append_shortest(text, value);
   return text;
 }
 
@@ -94,4 +94,4 @@ std::string format_csv(const Profile& profile) {
   return csv;
 }
 
-}  // namespace kintrel::profile
+}  // namespace vorm::profile
