@@ -8,6 +8,7 @@
 
 #include "core/detail/number_text.hpp"
 #include "profile/detail/html_assets.hpp"
+#include "profile/detail/markup.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
@@ -20,108 +21,6 @@ namespace {
 using scan::CoordinateKind;
 
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-
-/// The length of the UTF-8 sequence that starts `text` at `at`, or 0 when the bytes there
-/// are no well-formed sequence (a file name or a title in Latin-1, a byte cut in half).
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  }
-  return length;
-}
-
-/// Calls `take(character)` for each character of `text`, a byte that starts no well-formed
-/// UTF-8 sequence as U+FFFD, so that the page is valid UTF-8 whatever the file held.
-template <class Take>
-void each_character(std::string_view text, Take take) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8_length(text, at);
-    if (length == 0) {
-      take(std::string_view("\xEF\xBF\xBD"));
-      ++at;
-    } else {
-      take(text.substr(at, length));
-      at += length;
-    }
-  }
-}
-
-/// `text` as HTML text or attribute value.
-void append_html(std::string& out, std::string_view text) {
-  each_character(text, [&out](std::string_view c) {
-    switch (c[0]) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\n':
-      case '\r':
-      case '\t':
-        out += ' ';
-        break;
-      default:
-        // Other control characters show as nothing useful, and HTML does not allow most.
-        if (c.size() > 1 || static_cast<unsigned char>(c[0]) >= 0x20) out += c;
-    }
-  });
-}
-
-/// `text` as a JSON string inside a <script> element: '<', '>' and '&' escaped too, so that
-/// no "</script>" or "<!--" in a title ends the element or opens a comment.
-void append_json_string(std::string& out, std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  each_character(text, [&out](std::string_view c) {
-    const auto u = static_cast<unsigned char>(c[0]);
-    if (c.size() > 1) {
-      out += c;
-    } else if (c[0] == '"' || c[0] == '\\') {
-      out += '\\';
-      out += c[0];
-    } else if (c[0] == '\n') {
-      out += "\\n";
-    } else if (u < 0x20 || c[0] == '<' || c[0] == '>' || c[0] == '&') {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xF];
-    } else {
-      out += c[0];
-    }
-  });
-  out += '"';
-}
 
 /// A number in JSON, null for one that is no finite number.
 void append_json_number(std::string& out, double value) {
@@ -151,17 +50,17 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
   std::string out;
   out.reserve(xyz.size() + 512 + profile.points.size() * 160);
   out += "{\"title\":";
-  append_json_string(out, profile.name);
+  detail::append_json_string(out, profile.name);
   out += ",\"warnings\":[";
-  if (!profile.warning.empty()) append_json_string(out, profile.warning);
+  if (!profile.warning.empty()) detail::append_json_string(out, profile.warning);
   out += "],\"columns\":[";
   for (std::size_t c = 0; c < profile.columns.size(); ++c) {
     const Column& column = profile.columns[c];
     const scan::ScanSpec& spec = column.spec;
     out += c == 0 ? "{\"name\":" : ",{\"name\":";
-    append_json_string(out, column.name);
+    detail::append_json_string(out, column.name);
     out += ",\"axis\":";
-    append_json_string(out, axis_name(column));
+    detail::append_json_string(out, axis_name(column));
     out += ",\"kind\":\"";
     out += scan::kind_name(spec.kind);
     out += "\",\"atoms\":[";
@@ -194,7 +93,7 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
       }
       const Column& column = profile.columns[c];
       append_json_number(out, shown_value(column, point.values[c], 6));
-      append_json_string(texts, fixed(shown_value(column, point.values[c], 3), 3));
+      detail::append_json_string(texts, fixed(shown_value(column, point.values[c], 3), 3));
     }
     out += "],\"energy\":";
     append_json_number(out, usable ? point.energy : kNoNumber);
@@ -202,7 +101,7 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
     append_json_number(out,
                        usable && i < profile.relative.size() ? profile.relative[i] : kNoNumber);
     out += ",\"converged\":";
-    append_json_string(out, converged_text(point));
+    detail::append_json_string(out, converged_text(point));
     // The path holds the points that have a geometry, in order.
     out += ",\"frame\":";
     if (point.frame) {
@@ -211,10 +110,10 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
       out += "null";
     }
     out += ",\"text\":{\"values\":[" + texts + "],\"energy\":";
-    append_json_string(out, usable ? fixed(point.energy, 8) : "-");
+    detail::append_json_string(out, usable ? fixed(point.energy, 8) : "-");
     out += ",\"relative\":";
-    append_json_string(out,
-                       usable && i < profile.relative.size() ? fixed(profile.relative[i], 2) : "-");
+    detail::append_json_string(
+        out, usable && i < profile.relative.size() ? fixed(profile.relative[i], 2) : "-");
     out += "}}";
   }
   out += "],\"ts_guess\":";
@@ -233,14 +132,14 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
     if (found == radii.end()) continue;
     if (!first) out += ',';
     first = false;
-    append_json_string(out, element);
+    detail::append_json_string(out, element);
     out += ':';
     append_json_number(out, found->second);
   }
   out += "}},\"path_name\":";
-  append_json_string(out, path_name(profile.name));
+  detail::append_json_string(out, path_name(profile.name));
   out += ",\"path_xyz\":";
-  append_json_string(out, xyz);
+  detail::append_json_string(out, xyz);
   out += "}";
   return out;
 }
@@ -263,7 +162,7 @@ std::string fill_page(const Profile& profile, const std::string& data, const std
   plot = start == std::string_view::npos ? std::string_view() : plot.substr(start);
 
   std::string title;
-  append_html(title, profile.name);
+  detail::append_markup(title, profile.name);
   std::string page;
   page.reserve(assets.page.size() + assets.style.size() + assets.script.size() +
                assets.viewer.size() + data.size() + svg.size() + 2 * title.size());
@@ -285,7 +184,7 @@ std::string fill_page(const Profile& profile, const std::string& data, const std
     } else if (name == "plot") {
       page += plot;
     } else if (name == "viewer_name") {
-      append_html(page, assets.viewer_name);
+      detail::append_markup(page, assets.viewer_name);
     } else if (name == "data") {
       page += data;
     } else if (name == "viewer") {
