@@ -476,4 +476,26 @@ XtbScan xtb_scan(const scan::Structure& structure, const std::vector<scan::ScanS
   return run_xtb_scan(prepare_xtb_scan(structure, specs, options), options);
 }
 
+profile::TrajectoryProfile preview_profile(const XtbScan& scan, const std::string& name) {
+  profile::TrajectoryProfile out;
+  profile::Profile& shown = out.profile;
+  shown.name = name;
+  for (const scan::ResolvedCoordinate& c : scan.job.coordinates) {
+    shown.columns.push_back({c.var_name, c.spec});
+  }
+  for (std::size_t i = 0; i < scan.points.size(); ++i) {
+    const XtbScanPoint& point = scan.points[i];
+    profile::Point row{};
+    row.number = point.number;
+    row.frame = i;
+    row.energy = point.frame.energy;
+    row.converged = point.converged;
+    row.values = point.values;
+    shown.points.push_back(std::move(row));
+    out.frames.push_back(point.frame);
+  }
+  shown.relative = profile::relative_energies(shown.points, profile::Reference::kFirst);
+  return out;
+}
+
 }  // namespace vorm::runner

@@ -22,6 +22,7 @@
 
 #include "core/model.hpp"
 #include "g16/log/geometry.hpp"
+#include "profile/profile_sources.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/gic_scan.hpp"
 #include "scan/structure.hpp"
@@ -214,6 +215,13 @@ VORM_EXPORT XtbScan xtb_scan(const scan::Structure& structure,
 /// points above kEnergyJump.
 VORM_EXPORT std::vector<std::string> check_xtb_points(const XtbJob& job,
                                                       const std::vector<XtbScanPoint>& points);
+
+/// The preview as the profile kintrel-profile shows of a finished scan, named `name`: one
+/// point per point of the path with the values xtb reached (the columns are the scan's
+/// coordinates, with kintrel's names), energies relative to the first point, and the
+/// points' geometries as the frames their `frame` indexes.
+VORM_EXPORT profile::TrajectoryProfile preview_profile(const XtbScan& scan,
+                                                       const std::string& name);
 
 }  // namespace vorm::runner
 

@@ -227,25 +227,12 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   warnings.finish();
 
   // The profile as kintrel-profile shows a finished scan.
-  profile::Profile shown;
-  shown.name = fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
-               (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
-  std::vector<vorm::Frame> frames;
-  for (const scan::ResolvedCoordinate& c : result.job.coordinates) {
-    shown.columns.push_back({c.var_name, c.spec});
-  }
-  for (std::size_t i = 0; i < result.points.size(); ++i) {
-    const runner::XtbScanPoint& point = result.points[i];
-    profile::Point row{};
-    row.number = point.number;
-    row.frame = i;
-    row.energy = point.frame.energy;
-    row.converged = point.converged;
-    row.values = point.values;
-    shown.points.push_back(std::move(row));
-    frames.push_back(point.frame);
-  }
-  shown.relative = profile::relative_energies(shown.points, profile::Reference::kFirst);
+  const profile::TrajectoryProfile preview = runner::preview_profile(
+      result, fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
+                  (options.solvent.empty() ? std::string() : " in " + options.solvent) +
+                  " preview");
+  const profile::Profile& shown = preview.profile;
+  const std::vector<vorm::Frame>& frames = preview.frames;
   // The highest point as Python's PreviewScan.highest names it.
   std::vector<vorm::g16::log::ProfilePoint> compared(shown.points.size());
   for (std::size_t i = 0; i < shown.points.size(); ++i) {

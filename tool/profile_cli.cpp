@@ -15,6 +15,7 @@
 #include "g16/log/log_reader.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_html.hpp"
+#include "profile/profile_sources.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
@@ -163,29 +164,9 @@ int run_trajectory(const Settings& settings, const std::string& path,
   if (!settings.ts_path.empty()) {
     fail("--ts-guess needs a Gaussian output; " + path + " is an XYZ trajectory");
   }
-  const std::size_t atoms = frames.front().geometry.getAtomCount();
-  std::vector<vorm::Frame> models;
-  models.reserve(frames.size());
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (frames[i].geometry.getAtomCount() != atoms) {
-      fail("Frame " + std::to_string(i + 1) + " of " + path + " has " +
-           std::to_string(frames[i].geometry.getAtomCount()) + " atoms, the first " +
-           std::to_string(atoms));
-    }
-    vorm::Frame model = vorm::xyz::to_frame(frames[i]);
-    for (vorm::Atom& atom : model.geometry.atoms)
-      atom.symbol = scan::normalize_element(atom.symbol);
-    models.push_back(std::move(model));
-  }
-  std::vector<std::string> elements;
-  for (const vorm::Atom& atom : models.front().geometry.atoms) elements.push_back(atom.symbol);
-
-  Profile profile;
-  profile.name = fs::path(path).filename().string();
-  profile.points = trajectory_points(frames, path);
-  profile.columns = spec_columns(specs, elements, "trajectory");
-  measure(models, profile.columns, profile.points);
-  profile.relative = relative_energies(profile.points, settings.reference);
+  const TrajectoryProfile source = trajectory_profile(frames, path, specs, settings.reference);
+  const Profile& profile = source.profile;
+  const std::vector<vorm::Frame>& models = source.frames;
   const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
 
   OutputFiles files;
@@ -233,19 +214,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::size_t jobIndex = select_job(data, settings.job, path);
   const vorm::g16::log::LogJob& logJob = data.jobs[jobIndex];
 
-  Profile profile;
-  profile.name = fs::path(path).filename().string();
-  profile.warning = termination_warning(logJob);
-  profile.points = select_points(logJob);
-  if (profile.points.empty()) {
-    // A cut gzip file explains the missing energies: the refusal says so, as no warning comes.
-    const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
-    fail("No geometry with an energy in job " + std::to_string(jobIndex + 1) + " of " + path +
-         (cut.empty() ? "" : "; " + cut));
-  }
-  profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
-  measure(logJob, profile.columns, profile.points);
-  profile.relative = relative_energies(profile.points, settings.reference);
+  const Profile profile = job_profile(data, jobIndex, path, specs, settings.reference);
   const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
 
   // Everything that can fail before writing does so here, so a failing run writes nothing.
