@@ -10,6 +10,9 @@
 
 #include "g16/log/log_reader.hpp"
 #include "g16/log/profile_points.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_sources.hpp"
+#include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "xyz/xyz_frame_model.hpp"
 #include "xyz/xyz_reader.hpp"
@@ -24,6 +27,7 @@ namespace log = g16::log;
 /// An output file: every job as read, and its geometries counted over all jobs in printed
 /// order, as kintrel's --frame counts them.
 struct GaussianOutput {
+  std::string path;  ///< as read, for the page's title and messages
   log::LogData data;
   std::vector<log::FramePosition> geometries;
 
@@ -56,6 +60,7 @@ GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {
   const FilePath path = to_path(given.object, "path");
   return on_file(path, [&path] {
     GaussianOutput output;
+    output.path = path.native;
     output.data = log::parse_log_file(path.native);
     output.geometries = log::frame_positions(output.data);
     return output;
@@ -68,6 +73,14 @@ GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {
 xyz::XyzFrame frame_of(const GaussianOutput& output, const Given<kind::Int>& index) {
   const log::FramePosition& at = output.geometries[output.geometry(index.object)];
   return xyz::to_xyz_frame(log::to_frame(output.data.jobs[at.job], at.frame));
+}
+
+/// The page of the job kintrel-profile would profile, with the columns of `coordinates`.
+std::string page_of(const GaussianOutput& o, const std::vector<std::string>& coordinates) {
+  const std::size_t job = profile::select_job(o.data, std::nullopt, o.path);
+  const profile::Profile p =
+      profile::job_profile(o.data, job, o.path, coordinates, profile::Reference::kFirst);
+  return profile::build_html(o.data.jobs[job], p, profile::ts_guess(p.points));
 }
 
 }  // namespace
@@ -268,6 +281,28 @@ Energies are in Hartree, positions in Angstrom.)doc")
            "whose comment line gives its energy and convergence values (\"E=-76.0107 "
            "MaxF=0.00012\"). Raises IndexError \"geometry index 18 out of range (the output has "
            "18 geometries)\" outside the geometries.")
+      .def(
+          "to_html",
+          [](const GaussianOutput& o, const Given<kind::Path>& given,
+             const Given<kind::StrList>& given_coordinates) {
+            const FilePath path = to_path(given.object, "path");
+            const std::vector<std::string> coordinates =
+                to_str_list(given_coordinates.object, "coordinates");
+            on_file(path, [&] { write_file(path.native, page_of(o, coordinates)); });
+          },
+          py::arg("path"), py::arg("coordinates") = py::list(),
+          "Writes the page of the scan as kintrel-profile --html writes it: the plot, the "
+          "molecule at every point and the table, linked, in one HTML file that needs no "
+          "network. coordinates are kintrel's specifications ('2-1', '1-2-3-4') measured at "
+          "every point; without any, those the output marks Scan. The job is the one "
+          "kintrel-profile takes (the first scan, else the first optimisation). Raises "
+          "vorm.Error \"No geometry with an energy in job 1 of PATH\" for an output with "
+          "nothing to show.")
+      .def(
+          "_repr_html_",
+          [](const GaussianOutput& o) { return notebook_page([&o] { return page_of(o, {}); }); },
+          "The page of to_html inside an iframe, so that a notebook shows the scan; None for an "
+          "output without a geometry with an energy.")
       .def("__len__", [](const GaussianOutput& o) { return o.geometries.size(); })
       .def("__repr__", [](const GaussianOutput& o) {
         return "GaussianOutput(" + std::to_string(o.data.jobs.size()) + " jobs, " +

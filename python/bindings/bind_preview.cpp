@@ -90,6 +90,14 @@ std::vector<g16::log::ProfilePoint> profile_points(const runner::XtbScan& scan) 
   return points;
 }
 
+/// The page of a preview, titled by the method it ran.
+std::string page_of(const runner::XtbScan& s) {
+  const profile::TrajectoryProfile shown = runner::preview_profile(
+      s, std::string("xtb preview (") + runner::xtb_method_name(s.job.method) + ")");
+  return profile::build_html(shown.frames, shown.profile,
+                             profile::ts_guess_point(profile_points(s)));
+}
+
 /// A float64 array of shape (points, columns) filled by `value(point, column)`, read-only.
 template <class Value>
 py::array_t<double> table(std::size_t rows, std::size_t columns, Value value) {
@@ -111,6 +119,20 @@ void bind_preview(py::module_& m) {
       m, "PreviewScan",
       R"doc(A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries.)doc")
       .def("__len__", [](const runner::XtbScan& s) { return s.points.size(); })
+      .def(
+          "to_html",
+          [](const runner::XtbScan& s, const Given<kind::Path>& given) {
+            const FilePath path = to_path(given.object, "path");
+            on_file(path, [&] { write_file(path.native, page_of(s)); });
+          },
+          py::arg("path"),
+          "Writes the page of the preview as kintrel-preview --html writes it: the plot, the "
+          "molecule at every point and the table, linked, in one HTML file that needs no "
+          "network.")
+      .def(
+          "_repr_html_",
+          [](const runner::XtbScan& s) { return notebook_page([&s] { return page_of(s); }); },
+          "The page of to_html inside an iframe, so that a notebook shows the preview.")
       .def_property_readonly(
           "names",
           [](const runner::XtbScan& s) {

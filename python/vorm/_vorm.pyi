@@ -236,6 +236,10 @@ class GaussianOutput:
         """True when the file is gzip data whose compressed stream stops before its end (a copy or a download broken off): the jobs are what the text before the cut holds, whatever Gaussian wrote after it. A plain file cut short cannot be told from one that ends there."""
     def frame(self, index: int = -1) -> XyzFrame:
         """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012"). Raises IndexError "geometry index 18 out of range (the output has 18 geometries)" outside the geometries."""
+    def to_html(self, path: _Path, coordinates: Sequence[str] = []) -> None:
+        """Writes the page of the scan as kintrel-profile --html writes it: the plot, the molecule at every point and the table, linked, in one HTML file that needs no network. coordinates are kintrel's specifications ('2-1', '1-2-3-4') measured at every point; without any, those the output marks Scan. The job is the one kintrel-profile takes (the first scan, else the first optimisation). Raises vorm.Error "No geometry with an energy in job 1 of PATH" for an output with nothing to show."""
+    def _repr_html_(self) -> str | None:
+        """The page of to_html inside an iframe, so that a notebook shows the scan; None for an output without a geometry with an energy."""
     def __len__(self) -> int: ...
 
 def read_gaussian_output(path: _Path) -> GaussianOutput:
@@ -297,6 +301,10 @@ class PreviewScan:
     """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan, with the coordinates xtb reached, its energies and geometries."""
 
     def __len__(self) -> int: ...
+    def to_html(self, path: _Path) -> None:
+        """Writes the page of the preview as kintrel-preview --html writes it: the plot, the molecule at every point and the table, linked, in one HTML file that needs no network."""
+    def _repr_html_(self) -> str | None:
+        """The page of to_html inside an iframe, so that a notebook shows the preview."""
     @property
     def names(self) -> list[str]:
         """The coordinates' names as kintrel names its variables ('RC2Cl1', 'DH1O2O3H4'), in the order given."""
