@@ -359,23 +359,37 @@
   }
   body.setAttribute('data-viewer', viewer ? viewer.kind : 'none');
 
-  // The plot: the library's SVG, whose point marks (circle.point) are the points with a
-  // relative energy, in order; a grid's cells (rect.cell) are its points in order.
+  // The plot: the library's SVG. A profile's point marks (circle.point) are the points with a
+  // relative energy, in order; a grid's map has one rect per cell in g.cells, row by row
+  // (cell (i, j) at i * columns + j), empty cells included.
   var svg = element('plot').querySelector('svg');
-  var marks = [];
   var markOf = [];
-  if (svg) {
-    var shown = [];
+  var cellAt = {};
+  if (grid) {
     points.forEach(function (p, i) {
-      if (grid ? p.energy !== null : p.relative !== null) shown.push(i);
+      if (p.cell) cellAt[p.cell[0] + ',' + p.cell[1]] = i;
     });
-    var found = svg.querySelectorAll(grid ? '.cell' : 'circle.point');
-    if (found.length !== shown.length) {
-      console.error('The plot has ' + found.length + ' point marks for ' + shown.length + ' points');
+  }
+  if (svg) {
+    var owners = [];
+    if (grid) {
+      var gridRows = grid.shape[0], gridCols = grid.shape[1];
+      for (var c = 0; c < gridRows * gridCols; ++c) {
+        var owner = cellAt[Math.floor(c / gridCols) + ',' + (c % gridCols)];
+        owners.push(owner === undefined ? null : owner);
+      }
     } else {
-      shown.forEach(function (i, k) {
+      points.forEach(function (p, i) { if (p.relative !== null) owners.push(i); });
+    }
+    var found = svg.querySelectorAll(grid ? 'g.cells > rect' : 'circle.point');
+    if (found.length !== owners.length) {
+      console.error('The plot has ' + found.length + ' marks for ' + owners.length +
+                    (grid ? ' cells' : ' points'));
+    } else {
+      owners.forEach(function (i, k) {
+        if (i === null) return;
         markOf[i] = found[k];
-        marks.push(found[k]);
+        found[k].classList.add(grid ? 'cell' : 'point');
         found[k].addEventListener('click', function () { stop(); select(i); });
       });
     }
@@ -422,7 +436,7 @@
   points.forEach(function (p, i) {
     var row = document.createElement('tr');
     var cells = [String(p.number)];
-    if (grid) cells.push(String(p.ij[0] + 1), String(p.ij[1] + 1));
+    if (grid) cells.push(p.cell ? String(p.cell[0] + 1) : '-', p.cell ? String(p.cell[1] + 1) : '-');
     columns.forEach(function (column, c) { cells.push(valueText(p, c)); });
     cells.push(p.text ? p.text.energy : (p.energy === null ? '-' : p.energy.toFixed(8)));
     cells.push(p.text ? p.text.relative : (p.relative === null ? '-' : p.relative.toFixed(2)));
@@ -554,6 +568,20 @@
     if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
       stop();
       step(e.key === 'ArrowLeft' ? -1 : 1);
+      e.preventDefault();
+    } else if (grid && (e.key === 'ArrowUp' || e.key === 'ArrowDown') && current >= 0 &&
+               points[current].cell) {
+      // Along the second coordinate, to the point of the next cell that has one.
+      var here = points[current].cell;
+      var by = e.key === 'ArrowUp' ? 1 : -1;
+      for (var j = here[1] + by; j >= 0 && j < grid.shape[1]; j += by) {
+        var there = cellAt[here[0] + ',' + j];
+        if (there !== undefined) {
+          stop();
+          select(there);
+          break;
+        }
+      }
       e.preventDefault();
     } else if (e.key === 'Home' || e.key === 'End') {
       stop();
