@@ -429,7 +429,7 @@
     th(column.name + ' (' + unitOf(column).trim() + ')', column.axis || column.name);
   });
   th('energy (Hartree)');
-  th('relative (kcal/mol)', data.reference === 'lowest' ? 'from the lowest point' : 'from the first point');
+  th('relative (kcal/mol)');
   th('converged');
   var rows = [];
   var tbody = element('rows');
@@ -461,11 +461,14 @@
 
   function select(i) {
     if (i < 0 || i >= points.length) return;
-    if (current >= 0) rows[current].classList.remove('selected');
+    // The row comes into sight when the user moves, not at load, where the plot and the
+    // molecule at the top are what the page opens on.
+    var moved = current >= 0;
+    if (moved) rows[current].classList.remove('selected');
     current = i;
     var point = points[i];
     rows[i].classList.add('selected');
-    if (rows[i].scrollIntoView && timer === null) rows[i].scrollIntoView({ block: 'nearest' });
+    if (moved && timer === null) rows[i].scrollIntoView({ block: 'nearest' });
     if (ring) {
       var mark = markOf[i];
       if (mark) {
