@@ -168,7 +168,8 @@ def check_saved_path(browser, program, source, work):
 def check_hostile_texts(browser, program, source, work):
     """A file name holding markup and an error line that tries to end the data block: shown as
     text, run nowhere."""
-    name = "<img src=x onerror=\"document.body.setAttribute('data-pwned','1')\">.log"
+    name = ("<script>document.body.setAttribute('data-pwned','0')<img src=x "
+            "onerror=\"document.body.setAttribute('data-pwned','1')\">.log")
     error = ("</script><script>document.body.setAttribute('data-pwned','2')</script><!-- "
              "<b>&amp;")
     html = page(program, source, work, SN2, ["2-1", "2-3"], name=name,
@@ -183,7 +184,8 @@ def check_hostile_texts(browser, program, source, work):
     check(browser.evaluate("document.title") == name, f"{where}: the title is not the file's name")
     check(text_of(browser, "#warnings li") == ["the job ended with an error: " + error],
           f"{where}: warnings {text_of(browser, '#warnings li')}")
-    check(browser.evaluate("document.querySelectorAll('img, b').length") == 0,
+    check(browser.evaluate("document.querySelectorAll('img, b').length") == 0
+          and browser.evaluate("document.scripts.length") == 3,
           f"{where}: text from the file became elements")
     no_problems(browser, where)
 
