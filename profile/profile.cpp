@@ -1,6 +1,6 @@
 #include "profile/profile.hpp"
 
-#include <algorithm>  // for std::find, std::max_element, std::min
+#include <algorithm>  // for std::find, std::lower_bound, std::max_element, std::min, std::sort
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -45,6 +45,41 @@ std::optional<double> non_finite_energy(std::string_view comment) {
   return std::nullopt;
 }
 
+/// How far a point's energy may be from the one the scan's summary gives it: the summary
+/// prints five decimals.
+constexpr double kSummaryTolerance = 1e-5;
+
+/// A point of a scan's summary by its number; the first where a number comes twice.
+struct SummaryEntry {
+  int number = 0;
+  const g16log::ScanSummaryPoint* point = nullptr;
+};
+
+std::vector<SummaryEntry> summary_entries(const g16log::ScanSummary& summary) {
+  std::vector<SummaryEntry> entries;
+  entries.reserve(summary.points.size());
+  for (const g16log::ScanSummaryPoint& point : summary.points) {
+    if (point.number >= 1) entries.push_back({point.number, &point});
+  }
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const SummaryEntry& a, const SummaryEntry& b) { return a.number < b.number; });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const SummaryEntry& a, const SummaryEntry& b) {
+                              return a.number == b.number;
+                            }),
+                entries.end());
+  return entries;
+}
+
+const g16log::ScanSummaryPoint* find_summarised(const std::vector<SummaryEntry>& entries,
+                                                int number) {
+  const auto at =
+      std::lower_bound(entries.begin(), entries.end(), number,
+                       [](const SummaryEntry& entry, int wanted) { return entry.number < wanted; });
+  return at != entries.end() && at->number == number ? at->point : nullptr;
+}
+
 std::size_t highest_atom(const ScanSpec& spec) {
   const auto atoms = scan::spec_atoms(spec);
   return static_cast<std::size_t>(*std::max_element(atoms.begin(), atoms.end()));
@@ -61,6 +96,100 @@ void measure_on(const std::vector<Atom>& atoms, const std::vector<Column>& colum
 /// A point without a geometry has nothing to measure on.
 void measure_nothing(const std::vector<Column>& columns, Point& point) {
   point.values.assign(columns.size(), std::numeric_limits<double>::quiet_NaN());
+}
+
+/// The scanned coordinates a point's geometry is checked against the scan's summary by.
+struct Checked {
+  const g16log::ScanCoordinate* coordinate = nullptr;
+  ScanSpec spec;
+  double tolerance = 0.0;
+};
+
+/// The points of a job (select_points), and in `warnings` (when given) those of
+/// summary_warnings. A geometry whose scanned coordinates are not the summary's values of its
+/// point is another point's (a trimmed output that lost the lines between them pairs the
+/// energy of a later point with the geometry of an earlier one): the point is taken from the
+/// summary, without a geometry.
+std::vector<Point> job_points(const g16log::LogJob& job, std::vector<std::string>* warnings) {
+  std::vector<Point> points;
+  for (const g16log::ProfilePoint& point : g16log::profile_points(job)) {
+    Point shown;
+    shown.number = point.number;
+    shown.frame = point.frame;
+    shown.energy = point.energy;
+    shown.converged = point.converged;
+    shown.trajectory_step = point.trajectory_step;
+    points.push_back(std::move(shown));
+  }
+  const g16log::ScanSummary& summary = job.scan_summary;
+  if (job.scan != g16log::ScanKind::kRelaxed || summary.points.empty()) return points;
+  const std::vector<SummaryEntry> entries = summary_entries(summary);
+  std::vector<Checked> checked;
+  for (const g16log::ScanCoordinate& coordinate : job.scan_coordinates) {
+    const std::optional<ScanSpec> spec = scan::parse_gaussian_definition(coordinate.definition);
+    if (!spec || highest_atom(*spec) > job.elements.size() ||
+        std::find(summary.names.begin(), summary.names.end(), coordinate.name) ==
+            summary.names.end()) {
+      continue;
+    }
+    // Another point's geometry lies a step or more away along some scanned coordinate; one
+    // of this point holds its value to far less than that.
+    double tolerance = spec->kind == CoordinateKind::kBondLength ? 0.1 : 5.0;
+    if (std::isfinite(coordinate.step_size) && coordinate.step_size != 0.0) {
+      tolerance = 0.75 * std::fabs(coordinate.step_size);
+    }
+    checked.push_back({&coordinate, *spec, tolerance});
+  }
+  std::vector<int> held;
+  for (Point& point : points) {
+    held.push_back(point.number);
+    const g16log::ScanSummaryPoint* summarised = find_summarised(entries, point.number);
+    if (summarised == nullptr || !point.frame) continue;
+    const std::vector<Atom> atoms = g16log::to_geometry(job, *point.frame).atoms;
+    for (const Checked& check : checked) {
+      const double listed = summary.value(*summarised, check.coordinate->name);
+      const double measured = scan::coordinate_value(atoms, check.spec);
+      double apart = measured - listed;
+      if (check.spec.kind == CoordinateKind::kDihedral) apart = std::remainder(apart, 360.0);
+      if (!(std::fabs(apart) > check.tolerance)) continue;
+      if (warnings != nullptr) {
+        const std::string& name = check.coordinate->name;
+        warnings->push_back("point " + std::to_string(point.number) +
+                            ": the geometry the output gives it has " + name + " = " +
+                            fixed(measured, 3) + ", the scan summary " + name + " = " +
+                            fixed(listed, 3) + "; the point is shown without a geometry");
+      }
+      point.frame.reset();
+      point.energy = summarised->energy;
+      point.converged = true;
+      point.convergence_unknown = true;
+      break;
+    }
+    // An energy that cannot be used has its own warning.
+    if (warnings != nullptr && point.frame && usable_energy(point.energy) &&
+        std::isfinite(summarised->energy) &&
+        std::fabs(point.energy - summarised->energy) > kSummaryTolerance) {
+      warnings->push_back("point " + std::to_string(point.number) + ": its geometry's energy (" +
+                          fixed(point.energy, 8) + " Eh) and the scan summary's (" +
+                          fixed(summarised->energy, 8) + " Eh) differ by more than 1e-5 Eh");
+    }
+  }
+  std::sort(held.begin(), held.end());
+  const std::size_t optimised = points.size();
+  for (const SummaryEntry& entry : entries) {
+    if (std::binary_search(held.begin(), held.end(), entry.number)) continue;
+    Point summarised;
+    summarised.number = entry.number;
+    summarised.energy = entry.point->energy;
+    summarised.converged = true;
+    summarised.convergence_unknown = true;
+    points.push_back(std::move(summarised));
+  }
+  if (points.size() > optimised) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const Point& a, const Point& b) { return a.number < b.number; });
+  }
+  return points;
 }
 
 }  // namespace
@@ -97,18 +226,12 @@ std::string termination_warning(const g16log::LogJob& job) {
   return g16log::termination_error(job);
 }
 
-std::vector<Point> select_points(const g16log::LogJob& job) {
-  std::vector<Point> points;
-  for (const g16log::ProfilePoint& point : g16log::profile_points(job)) {
-    Point shown;
-    shown.number = point.number;
-    shown.frame = point.frame;
-    shown.energy = point.energy;
-    shown.converged = point.converged;
-    shown.trajectory_step = point.trajectory_step;
-    points.push_back(std::move(shown));
-  }
-  return points;
+std::vector<Point> select_points(const g16log::LogJob& job) { return job_points(job, nullptr); }
+
+std::vector<std::string> summary_warnings(const g16log::LogJob& job) {
+  std::vector<std::string> warnings;
+  (void)job_points(job, &warnings);
+  return warnings;
 }
 
 std::vector<Point> trajectory_points(const std::vector<xyz::XyzFrame>& frames,
@@ -181,12 +304,21 @@ std::string axis_name(const Column& column) {
 
 void measure(const g16log::LogJob& job, const std::vector<Column>& columns,
              std::vector<Point>& points) {
+  std::vector<SummaryEntry> entries;
   for (Point& point : points) {
-    if (!point.frame) {
-      measure_nothing(columns, point);
+    if (point.frame) {
+      measure_on(g16log::to_geometry(job, *point.frame).atoms, columns, point);
       continue;
     }
-    measure_on(g16log::to_geometry(job, *point.frame).atoms, columns, point);
+    measure_nothing(columns, point);
+    if (entries.empty()) entries = summary_entries(job.scan_summary);
+    const g16log::ScanSummaryPoint* summarised = find_summarised(entries, point.number);
+    if (summarised == nullptr) continue;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].gaussian_name) {
+        point.values[c] = job.scan_summary.value(*summarised, columns[c].name);
+      }
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #ifndef VORM_PROFILE_PROFILE_HPP
 #define VORM_PROFILE_PROFILE_HPP
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "core/model.hpp"
 #include "g16/log/log_reader.hpp"
 #include "g16/log/profile_points.hpp"
+#include "profile/lowest_path.hpp"
 #include "scan/coordinates.hpp"
 #include "vorm_export.h"
 #include "xyz/xyz_reader.hpp"
@@ -50,11 +52,52 @@ struct Point {
   bool converged = false;
   /// A step of a molecular dynamics trajectory, of which converged says nothing.
   bool trajectory_step = false;
-  std::vector<double> values;  ///< one per column: Angstrom for bonds, degrees for angles
+  /// The source does not hold the point's optimisation, only its outcome (a point of a scan's
+  /// summary that a trimmed output lacks): shown "-", and converged, as the scan went on from
+  /// it.
+  bool convergence_unknown = false;
+  /// One per column: Angstrom for bonds, degrees for angles; NaN where the point has no
+  /// geometry to measure on and the source gives no value.
+  std::vector<double> values;
+  /// Its place in the profile's grid; none outside a grid.
+  std::optional<Cell> cell;
 };
 
 /// What relative energies are measured from.
 enum class Reference { kFirst, kLowest };
+
+/// One axis of a grid: a coordinate the scan steps through its values.
+struct Axis {
+  Column column;  ///< the coordinate (for an output's scan, Gaussian's name and definition)
+  /// In the order the scan takes them; a dihedral's go on past 180 degrees without a jump
+  /// (38.3, 46.3, ..., 398.3), as the scan steps them.
+  std::vector<double> values;
+  /// A dihedral whose values go once round: its last value and its first are neighbours.
+  bool wraps = false;
+};
+
+/// No point at a cell of a grid.
+inline constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
+
+/// The grid of a scan of two coordinates at once: every value of the one with every value of
+/// the other.
+struct Grid {
+  /// Cells (i, j) count along the first axis, which the scan runs through fastest, and the
+  /// second.
+  std::array<Axis, 2> axes;
+  /// The index into Profile::points of the point at each cell (i * columns() + j); kNoPoint
+  /// where the scan has none (a run that stopped before the end).
+  std::vector<std::size_t> cells;
+
+  std::size_t rows() const { return axes[0].values.size(); }
+  std::size_t columns() const { return axes[1].values.size(); }
+  /// The point at `cell`; none for an empty cell or one outside the grid.
+  std::optional<std::size_t> point_at(Cell cell) const {
+    if (cell.i >= rows() || cell.j >= columns()) return std::nullopt;
+    const std::size_t at = cells[cell.i * columns() + cell.j];
+    return at == kNoPoint ? std::nullopt : std::optional<std::size_t>(at);
+  }
+};
 
 /// Everything the text, plot and path writers need.
 struct Profile {
@@ -64,6 +107,9 @@ struct Profile {
   std::vector<Column> columns;
   std::vector<Point> points;
   std::vector<double> relative;  ///< kcal/mol, one per point
+  /// The grid of a scan of two coordinates at once, each point at its cell; none for a
+  /// profile along one coordinate.
+  std::optional<Grid> grid;
 };
 
 /// The 0-based index of the job to profile: job `requested` (1-based) when given, else
@@ -80,8 +126,24 @@ VORM_EXPORT std::size_t select_job(const vorm::g16::log::LogData& data,
 VORM_EXPORT std::string termination_warning(const vorm::g16::log::LogJob& job);
 
 /// The points of a job (vorm::g16::log::profile_points), without column values yet; each
-/// point's frame an index into job.frames.
+/// point's frame an index into job.frames. A relaxed scan's summary adds the points whose
+/// optimisation the output does not hold (an output trimmed to its first optimisations, as
+/// large scans are kept), with the summary's energy, no geometry and counted as converged; a
+/// point the output holds keeps the geometry, energy and convergence of its optimisation,
+/// unless that geometry is another point's (see summary_warnings).
+/// In the order of their numbers.
 VORM_EXPORT std::vector<Point> select_points(const vorm::g16::log::LogJob& job);
+
+/// One warning line (without its prefix) for each point the output holds whose geometry is
+/// another point's, a scanned coordinate three quarters of a step or more (without a step,
+/// 0.1 Angstrom or 5 degrees) from the summary's value of it (an output trimmed between an
+/// earlier point's geometry and a later one's energy): "point 2116: the
+/// geometry the output gives it has D1 = -113.672, the scan summary D1 = 38.328; the point is
+/// shown without a geometry", as select_points shows it, from the summary; and for each
+/// point whose optimisation ends at another usable energy than the summary gives it, by more
+/// than 1e-5 Hartree: "point 27: its geometry's energy (-167.20624552 Eh) and the scan
+/// summary's (-167.20628000 Eh) differ by more than 1e-5 Eh" (the point keeps its geometry's).
+VORM_EXPORT std::vector<std::string> summary_warnings(const vorm::g16::log::LogJob& job);
 
 /// The points of an XYZ trajectory whose comment lines carry energies (E=, ASE's energy=,
 /// xtb's energy:): one per frame, numbered from 1, its `frame` the frame's index, converged
@@ -119,7 +181,9 @@ VORM_EXPORT std::string axis_name(const Column& column);
 /// left out.
 VORM_EXPORT std::vector<Column> scan_columns(const vorm::g16::log::LogJob& job);
 
-/// The value of every column at every point, measured on the point's geometry.
+/// The value of every column at every point, measured on the point's geometry; for a point
+/// without one, a column with Gaussian's name takes the value of its row in the scan's
+/// summary, any other column none (NaN).
 VORM_EXPORT void measure(const vorm::g16::log::LogJob& job, const std::vector<Column>& columns,
                          std::vector<Point>& points);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/error.hpp"
+#include "profile/grid.hpp"
 #include "scan/structure.hpp"
 #include "xyz/xyz_frame_model.hpp"
 
@@ -18,7 +19,8 @@ std::string file_name(const std::string& path) {
 }  // namespace
 
 Profile job_profile(const g16::log::LogData& data, std::size_t job, const std::string& path,
-                    const std::vector<std::string>& specs, Reference reference) {
+                    const std::vector<std::string>& specs, Reference reference,
+                    std::vector<std::string>& gridWarnings) {
   const g16::log::LogJob& logJob = data.jobs.at(job);
   Profile profile;
   profile.name = file_name(path);
@@ -32,6 +34,7 @@ Profile job_profile(const g16::log::LogData& data, std::size_t job, const std::s
                       path);
   }
   profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
+  profile.grid = output_grid(logJob, profile.points, gridWarnings);
   measure(logJob, profile.columns, profile.points);
   profile.relative = relative_energies(profile.points, reference);
   return profile;

@@ -19,13 +19,14 @@ namespace vorm::profile {
 
 /// The profile of job `job` (0-based) of an output read from `path`: named after the file's
 /// name, with the job's termination_warning, its points, the columns of `specs` (spec_columns)
-/// or, without any, the coordinates the output marks "Scan" (scan_columns), measured, and the
-/// energies relative to `reference`. Throws FormatError "No geometry with an energy in job K
-/// of PATH", followed by "; " and compressed_stream_warning for a gzip file cut short, and
-/// spec_columns' errors.
+/// or, without any, the coordinates the output marks "Scan" (scan_columns), the grid of a scan
+/// of two coordinates at once (output_grid, whose warnings are added to `gridWarnings`),
+/// measured, and the energies relative to `reference`. Throws FormatError "No geometry with an
+/// energy in job K of PATH", followed by "; " and compressed_stream_warning for a gzip file cut
+/// short, and spec_columns' errors.
 VORM_EXPORT Profile job_profile(const g16::log::LogData& data, std::size_t job,
                                 const std::string& path, const std::vector<std::string>& specs,
-                                Reference reference);
+                                Reference reference, std::vector<std::string>& gridWarnings);
 
 /// A trajectory's profile and its frames in the model, which the profile's points index.
 struct TrajectoryProfile {

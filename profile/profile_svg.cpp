@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <vector>
 
-#include "profile/detail/markup.hpp"
+#include "profile/detail/svg_parts.hpp"
 #include "scan/coordinates.hpp"
 
 namespace vorm::profile {
 
 namespace {
 
+using namespace svg;
 using scan::CoordinateKind;
 
 constexpr double kWidth = 720.0;
@@ -19,63 +20,8 @@ constexpr double kHeight = 450.0;
 /// Where the plot ends on the right, unless the last x tick label needs the room.
 constexpr double kRight = 690.0;
 constexpr double kBottom = 380.0;
-constexpr double kTickFont = 12.0;
-constexpr double kLabelFont = 14.0;
-constexpr double kTitleFont = 16.0;
 /// The baseline of the rotated y-axis title; the tick labels keep clear of it.
 constexpr double kYLabelX = 25.0;
-/// Space left between a label and whatever is next to it.
-constexpr double kGap = 6.0;
-
-// Texts are kept apart by the room they take in the fonts the plot names: each character
-// counted 0.65 em wide (as wide as DejaVu Sans's digits and wider than its lower-case letters
-// and most capitals; Arial's are narrower), 0.8 em above the baseline and 0.25 em below it.
-// tests/tool/profile_svg_check.py measures the plots with the same rule.
-constexpr double kCharWidthEm = 0.65;
-constexpr double kAscentEm = 0.8;
-constexpr double kDescentEm = 0.25;
-
-std::size_t characters(const std::string& text) {
-  std::size_t n = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;  // not a UTF-8 continuation byte
-  }
-  return n;
-}
-
-double text_width(const std::string& text, double size) {
-  return kCharWidthEm * size * static_cast<double>(characters(text));
-}
-
-/// `text`, shortened with "..." at its end to take no more than `width`.
-std::string fitted(const std::string& text, double size, double width) {
-  if (text_width(text, size) <= width) return text;
-  std::string shorter = text;
-  while (!shorter.empty() && text_width(shorter + "...", size) > width) {
-    std::size_t cut = shorter.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(shorter[cut]) & 0xC0) == 0x80) --cut;
-    shorter.erase(cut);
-  }
-  return shorter + "...";
-}
-
-/// `text` with each run of blanks made one space, as SVG shows it (Gaussian pads its
-/// messages: "NStep=   3").
-std::string single_spaced(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\t';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-/// What a column's values are in, for axis labels.
-std::string unit_of(const Column& column) {
-  return column.spec.kind == CoordinateKind::kBondLength ? "\u00c5" : "degrees";
-}
 
 /// The x values of the plot along the first column. A dihedral jumps by 360 degrees where it
 /// passes 180; each value is taken the short way from the one before, so the line runs on,
@@ -112,121 +58,9 @@ std::vector<double> plot_values(const std::vector<Point>& points, const Column& 
   return xs;
 }
 
-/// How an axis steps: by 1, 2 or 5 times a power of ten (by whole numbers at least for
-/// point numbers), or for a dihedral by 30, 60 or 90 degrees, or a multiple of 180 for
-/// runs of more than two turns.
-enum class Steps { kDecimal, kWhole, kAngle };
-
-/// An axis with round ticks: lo and hi are multiples of step and enclose the data.
-struct Axis {
-  double lo = 0.0;
-  double hi = 1.0;
-  double step = 1.0;
-  int decimals = 0;
-  Steps steps = Steps::kDecimal;
-};
-
-/// The axis with ticks `step` apart from the multiple of step at or below lo to the one at
-/// or above hi.
-Axis snapped(double lo, double hi, double step, Steps steps) {
-  Axis axis;
-  axis.step = step;
-  axis.steps = steps;
-  // Values a hair past a tick (300.00002 from six-decimal coordinates) end at that tick.
-  axis.lo = std::floor(lo / step + 1e-6) * step;
-  axis.hi = std::ceil(hi / step - 1e-6) * step;
-  if (axis.hi - axis.lo < 0.5 * step) {  // every value on one tick
-    axis.lo -= step;
-    axis.hi += step;
-  }
-  axis.decimals = steps == Steps::kDecimal
-                      ? std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)))
-                      : 0;
-  return axis;
-}
-
-/// The step after `step` in the order the axis steps by.
-double coarser_step(double step, Steps steps) {
-  if (steps == Steps::kAngle) return step < 60.0 ? 60.0 : step < 90.0 ? 90.0 : 2.0 * step;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-  const double normalised = step / magnitude;
-  return (normalised < 1.5 ? 2.0 : normalised < 3.0 ? 5.0 : 10.0) * magnitude;
-}
-
-/// An axis over [lo, hi] in about five steps (at most eight along a dihedral).
-Axis round_axis(double lo, double hi, Steps steps) {
-  if (!std::isfinite(lo) || !std::isfinite(hi)) return Axis{};
-  if (steps == Steps::kAngle) {
-    double step = 30.0;
-    Axis axis = snapped(lo, hi, step, steps);
-    while ((axis.hi - axis.lo) / step > 8.0 + 1e-9) {
-      step = coarser_step(step, steps);
-      axis = snapped(lo, hi, step, steps);
-    }
-    return axis;
-  }
-  if (!(hi - lo > 1e-9 * std::max(1.0, std::fabs(lo)))) {
-    lo -= 1.0;
-    hi += 1.0;
-  }
-  const double raw = (hi - lo) / 5.0;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  const double normalised = raw / magnitude;
-  double step = (normalised < 1.5   ? 1.0
-                 : normalised < 3.0 ? 2.0
-                 : normalised < 7.0 ? 5.0
-                                    : 10.0) *
-                magnitude;
-  if (steps == Steps::kWhole && step < 1.0) step = 1.0;
-  return snapped(lo, hi, step, steps);
-}
-
-/// Tick values of an axis, from lo to hi.
-std::vector<double> ticks(const Axis& axis) {
-  std::vector<double> values;
-  const int count = static_cast<int>(std::lround((axis.hi - axis.lo) / axis.step));
-  for (int i = 0; i <= count; ++i) {
-    const double value = axis.lo + i * axis.step;
-    values.push_back(std::fabs(value) < axis.step * 1e-9 ? 0.0 : value);
-  }
-  return values;
-}
-
-/// The widest tick label of an axis.
-double widest_label(const Axis& axis) {
-  double widest = 0.0;
-  for (const double value : ticks(axis)) {
-    widest = std::max(widest, text_width(fixed(value, axis.decimals), kTickFont));
-  }
-  return widest;
-}
-
-/// The axis over [lo, hi] whose ticks lie at least `room(axis)` pixels apart, over `length`
-/// pixels: coarser steps until they do.
-template <class Room>
-Axis spaced_axis(double lo, double hi, Steps steps, double length, Room room) {
-  Axis axis = round_axis(lo, hi, steps);
-  for (int tries = 0; tries < 32; ++tries) {
-    const double spacing = length * axis.step / (axis.hi - axis.lo);
-    if (spacing >= room(axis)) break;
-    axis = snapped(lo, hi, coarser_step(axis.step, steps), steps);
-  }
-  return axis;
-}
-
-std::string escape_xml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  detail::append_markup(out, text);
-  return out;
-}
-
-std::string px(double value) { return fixed(value, 2); }
-
 }  // namespace
 
 std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess) {
-  const char* const kFont = "font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\"";
   const double lineHeight = (kAscentEm + kDescentEm) * kTickFont;
   // A warning line under the title pushes the legend and the plot down.
   const double top = profile.warning.empty() ? 70.0 : 88.0;
@@ -261,8 +95,9 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
     }
   }
   // Room above the highest point for the transition-state mark and its label.
-  const Axis yAxis = spaced_axis(yMin, yMax + 0.1 * (yMax - yMin), Steps::kDecimal, kBottom - top,
-                                 [&](const Axis&) { return lineHeight + 2.0; });
+  const PlotAxis yAxis =
+      spaced_axis(yMin, yMax + 0.1 * (yMax - yMin), Steps::kDecimal, kBottom - top,
+                  [&](const PlotAxis&) { return lineHeight + 2.0; });
   // The tick labels of the y axis stand between the axis title and the axis.
   const double left =
       std::max(90.0, kYLabelX + kDescentEm * kLabelFont + kGap + widest_label(yAxis) + 8.0);
@@ -270,8 +105,8 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
                        : profile.columns.front().spec.kind == CoordinateKind::kDihedral
                            ? Steps::kAngle
                            : Steps::kDecimal;
-  const auto xRoom = [](const Axis& axis) { return widest_label(axis) + kGap; };
-  Axis xAxis = spaced_axis(xMin, xMax, xSteps, kRight - left, xRoom);
+  const auto xRoom = [](const PlotAxis& axis) { return widest_label(axis) + kGap; };
+  PlotAxis xAxis = spaced_axis(xMin, xMax, xSteps, kRight - left, xRoom);
   // The label of the last x tick is centred on the end of the axis, inside the picture.
   const double right = std::min(
       kRight, kWidth - kGap - text_width(fixed(xAxis.hi, xAxis.decimals), kTickFont) / 2.0);
@@ -331,7 +166,7 @@ std::string build_svg(const Profile& profile, std::optional<std::size_t> tsGuess
          px(right - left) + "\" height=\"" + px(kBottom - top) +
          "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
 
-  // Axis labels.
+  // PlotAxis labels.
   const std::string xLabel =
       byColumn ? axis_name(profile.columns.front()) + " (" + unit_of(profile.columns.front()) + ")"
                : std::string("point");

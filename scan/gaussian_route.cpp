@@ -1,21 +1,26 @@
 #include "scan/detail/gaussian_route.hpp"
 
 #include <algorithm>  // for std::find, std::min
+#include <cstddef>    // for std::ptrdiff_t
 #include <optional>
 #include <utility>
 
 #include "core/detail/text.hpp"
+#include "g16/gjf/detail/job_types.hpp"
 
 namespace vorm::scan {
 
 namespace {
 
 using detail::to_lower;
+using g16::gjf::is_optimisation_keyword;
 
-/// Where the keyword text of a route word starts: after the "#" that opens the route and its
-/// print level ("#p"), or at 0. npos for a word that is a print level and nothing more.
-std::size_t keyword_start(const std::string& word, bool firstWord) {
-  if (!firstWord || word.empty() || word[0] != '#') return 0;
+/// Where the keyword text of a route word starts: after the "#" that opens the route, or a line
+/// of a route continued on lines that each start with "#" (an output echoes them joined: "#p
+/// opt #SP"), with a print level ("#p"); else at 0. npos for a word that is a "#" and a print
+/// level and nothing more.
+std::size_t keyword_start(const std::string& word) {
+  if (word.empty() || word[0] != '#') return 0;
   const std::string rest = to_lower(word.substr(1));
   if (rest.empty() || rest == "p" || rest == "n" || rest == "t") return std::string::npos;
   return 1;
@@ -107,7 +112,8 @@ bool conflicts_with_coordinates(const std::string& option) {
 }
 
 /// One keyword as written: the route's "#" (and print level) in front of it split off, its
-/// words joined, its name as written.
+/// words joined, its name as written. The "#" of a later line of the route is no part of the
+/// keyword and goes with it; only the route's first keeps its place.
 struct KeywordText {
   std::string prefix;
   std::string text;
@@ -116,9 +122,9 @@ struct KeywordText {
 
 KeywordText keyword_text(const std::vector<std::string>& words, const RouteKeyword& keyword) {
   const std::string& first = words[keyword.first_word];
-  const std::size_t start = keyword_start(first, keyword.first_word == 0);
+  const std::size_t start = keyword_start(first);
   KeywordText out;
-  out.prefix = first.substr(0, start);
+  if (keyword.first_word == 0) out.prefix = first.substr(0, start);
   out.text = first.substr(start);
   for (std::size_t w = keyword.first_word + 1; w <= keyword.last_word; ++w) out.text += words[w];
   out.name = out.text.substr(0, out.text.find_first_of("=(["));
@@ -151,6 +157,23 @@ void append_keeping(std::vector<std::string>& route, const std::vector<std::stri
   }
 }
 
+/// Joins the words of `keyword` that blanks around an "=" split ("Opt" "=" "Tight" into
+/// "Opt=Tight"); the words after it move up.
+void join_split_equals(std::vector<std::string>& words, const RouteKeyword& keyword) {
+  std::size_t w = keyword.first_word;
+  std::size_t last = keyword.last_word;
+  while (w < last) {
+    const std::string& next = words[w + 1];
+    if ((!words[w].empty() && words[w].back() == '=') || (!next.empty() && next[0] == '=')) {
+      words[w] += next;
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(w) + 1);
+      --last;
+    } else {
+      ++w;
+    }
+  }
+}
+
 /// The route with each keyword replaced by what `rewrite` appends for it (nothing removes
 /// it); words that belong to no keyword, such as "#p", stay where they are.
 template <class Rewrite>
@@ -172,7 +195,7 @@ std::vector<RouteKeyword> route_keywords(const std::vector<std::string>& words) 
   std::vector<RouteKeyword> keywords;
   std::size_t w = 0;
   while (w < words.size()) {
-    const std::size_t start = keyword_start(words[w], w == 0);
+    const std::size_t start = keyword_start(words[w]);
     if (start == std::string::npos) {
       ++w;
       continue;
@@ -216,7 +239,13 @@ std::vector<RouteKeyword> route_keywords(const std::vector<std::string>& words) 
           i = end;
         }
       }
-      if (depth == 0 || w + 1 >= words.size()) break;
+      if (w + 1 >= words.size()) break;
+      // Blanks around the "=" after a keyword ("Opt = Tight", as ASE writes it) split no
+      // keyword either.
+      const std::string& next = words[w + 1];
+      if (depth == 0 && (word.empty() || word.back() != '=') && (next.empty() || next[0] != '=')) {
+        break;
+      }
       ++w;
       i = 0;
       expectName = expectName || depth == 1;
@@ -260,24 +289,38 @@ bool coordinates_in_bohr(const std::vector<std::string>& words) {
   return false;
 }
 
-bool has_coordinate_section(const std::vector<std::string>& words) {
+std::string coordinate_section_word(const std::vector<std::string>& words) {
   for (const auto& keyword : route_keywords(words)) {
-    if ((keyword.name == "opt" || keyword.name == "geom") &&
+    if ((is_optimisation_keyword(keyword.name) || keyword.name == "geom") &&
         has_option(words, keyword, is_gic_section_option)) {
-      return true;
+      std::string text = words[keyword.first_word].substr(keyword_start(words[keyword.first_word]));
+      for (std::size_t w = keyword.first_word + 1; w <= keyword.last_word; ++w) {
+        text += " " + words[w];
+      }
+      return text;
     }
   }
-  return false;
+  return std::string();
+}
+
+bool has_coordinate_section(const std::vector<std::string>& words) {
+  return !coordinate_section_word(words).empty();
 }
 
 void prepare_route_for_gic(std::vector<std::string>& words) {
+  // "Opt = Tight" becomes one word, "Opt=Tight", before addgic joins its options.
+  for (const auto& keyword : route_keywords(words)) {
+    if (!is_optimisation_keyword(keyword.name)) continue;
+    join_split_equals(words, keyword);
+    break;
+  }
   // Gaussian reads the section in the old format or in GIC form, never both; the section
   // is rewritten in GIC form, so the keyword must ask for GICs. Replaced from the back, the
   // positions of earlier options in the same word stay valid.
   bool geomCarriesGic = false;
   auto keywords = route_keywords(words);
   for (const auto& keyword : keywords) {
-    if (keyword.name != "opt" && keyword.name != "geom") continue;
+    if (!is_optimisation_keyword(keyword.name) && keyword.name != "geom") continue;
     for (auto it = keyword.options.rbegin(); it != keyword.options.rend(); ++it) {
       const std::string option = to_lower(option_text(words, *it));
       if (detail::abbreviates(option, "modredundant", 6) ||
@@ -290,7 +333,7 @@ void prepare_route_for_gic(std::vector<std::string>& words) {
   std::optional<RouteKeyword> opt;
   for (const auto& keyword : keywords) {
     if (keyword.name == "geom" && has_option(words, keyword, is_add_gic)) geomCarriesGic = true;
-    if (keyword.name == "opt" && !opt) opt = keyword;
+    if (is_optimisation_keyword(keyword.name) && !opt) opt = keyword;
   }
   if (!opt) {
     words.push_back(geomCarriesGic ? "opt" : "opt(addgic)");
@@ -326,7 +369,7 @@ std::vector<std::string> ts_search_route(const std::vector<std::string>& words) 
   bool freq = false;
   auto route = rewrite_route(words, [&](std::vector<std::string>& out, const RouteKeyword& keyword,
                                         const KeywordText& text) {
-    if (keyword.name == "opt") {
+    if (is_optimisation_keyword(keyword.name)) {
       // Gaussian takes one opt keyword; the first decides and a second one goes.
       if (optDone) {
         if (!text.prefix.empty()) out.push_back(text.prefix);
@@ -423,7 +466,7 @@ bool reads_section_as_option(const std::string& keyword, const std::string& opti
   if (keyword == "scrf") return option == "read";
   if (keyword == "geom") return is("connectivity", 7) || is("modconnectivity", 7);
   if (keyword == "guess") return option == "cards" || option == "alter";
-  if (keyword == "opt") return is("readfreeze", 6) || is("readoptimize", 6);
+  if (is_optimisation_keyword(keyword)) return is("readfreeze", 6) || is("readoptimize", 6);
   if (keyword == "freq" || detail::abbreviates(keyword, "frequency", 4)) {
     return is("readisotopes", 6) || is("readanharmonic", 9) || is("selectnormalmodes", 7) ||
            is("selectanharmonicmodes", 7) || is("readfcht", 8);
@@ -489,7 +532,7 @@ std::vector<std::string> section_reading_words(const std::vector<std::string>& w
 std::vector<std::string> route_without_coordinate_section(const std::vector<std::string>& words) {
   return rewrite_route(words, [&](std::vector<std::string>& out, const RouteKeyword& keyword,
                                   const KeywordText& text) {
-    if (keyword.name != "opt" && keyword.name != "geom") {
+    if (!is_optimisation_keyword(keyword.name) && keyword.name != "geom") {
       append_words(out, words, keyword);
       return;
     }
@@ -499,7 +542,7 @@ std::vector<std::string> route_without_coordinate_section(const std::vector<std:
     });
     // An optimisation without options is still one.
     const bool emptied = out.size() == before || out.back() == text.prefix;
-    if (keyword.name == "opt" && emptied) {
+    if (is_optimisation_keyword(keyword.name) && emptied) {
       if (out.size() > before) out.pop_back();
       out.push_back(text.prefix + text.name);
     }

@@ -9,6 +9,7 @@
 
 #include "core/detail/number_text.hpp"
 #include "core/detail/text.hpp"
+#include "g16/gjf/detail/job_types.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "scan/detail/gaussian_route.hpp"
 #include "scan/gic_section.hpp"
@@ -50,7 +51,7 @@ std::vector<std::string> relaxed_scan_problems(const std::vector<std::string>& r
     irc = irc || name == "irc" || name == "ircmax";
     scan = scan || name == "scan";
     freq = freq || name == "freq" || name == "frequency";
-    opt = opt || name == "opt" || name == "fopt" || name == "popt";
+    opt = opt || gjf::is_optimisation_keyword(name);
   }
   std::vector<std::string> problems;
   if (irc) {
@@ -181,6 +182,13 @@ void ready_output_job(gjf::GJFData& job, const std::string& checkpoint,
       throw RequestError("The route reads input sections that its output does not give (" + list +
                              "); give the job's input with " + kTemplate,
                          kTemplate);
+    }
+    // The finished job's coordinate modifications (its scan) are in no output as an input
+    // section; the new job brings its own or none, as from a template.
+    const std::string section = coordinate_section_word(job.control.route_section);
+    if (!section.empty() && warnings != nullptr) {
+      warnings->push_back("the output's coordinate modifications (" + section +
+                          ") are left out of the new job");
     }
   }
   const std::string removed =

@@ -43,13 +43,18 @@ VORM_EXPORT g16::gjf::GJFData job_from_output(const g16::log::LogJob& job, std::
 /// - With `template_job` (the finished job's input), its link 0 lines, route, extra sections
 ///   (without its coordinate-modification section) and connectivity, and its atom lines
 ///   (labels, layers, freeze codes) with the output's coordinates. RequestError (argument
-///   "template_job") "The template has N atoms, the output M" when the molecules differ.
+///   "template_job") "The template has N atoms, the output M" when the molecules differ. A
+///   line in `warnings` says that the template's coordinate modifications are left out ("the
+///   template's coordinate modifications (1 line) are left out of the new job").
 /// - Without one, what the output does not give is refused (RequestError, argument
 ///   "template_job"): several charge and multiplicity pairs, "The job has N charge and
 ///   multiplicity pairs (ONIOM layers or fragments), which its output does not give per atom;
 ///   give the job's input with template_job", and input sections (section_reading_words),
 ///   "The route reads input sections that its output does not give (Gen, Pseudo=Read); give
-///   the job's input with template_job".
+///   the job's input with template_job". The finished job's coordinate modifications (its
+///   scan), which no output gives as an input section, are left out all the same, which a
+///   line in `warnings` says: "the output's coordinate modifications (opt=modredundant) are
+///   left out of the new job".
 /// - The job optimises: job types that cannot stand beside opt leave the route, which a line
 ///   in `warnings` (when given) says ("SP cannot stand beside opt and leaves the route").
 /// - The finished job's checkpoint file is never written again: a %chk becomes `checkpoint`,

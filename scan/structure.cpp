@@ -191,9 +191,10 @@ Structure gaussian_structure(const std::string& path, std::optional<int> frame,
 
 Structure xyz_structure(const xyz::ParseResult& result, const std::string& path,
                         std::optional<int> frame, std::optional<int> job) {
-  // A file that is no text says so itself, with the line of its first NUL byte.
-  if (!result.is_valid() && result.errorMessage.rfind("Not a text file: ", 0) == 0) {
-    throw FormatError(result.errorMessage, path);
+  // A file that is no text says so itself, with the line of its first NUL byte; so does a
+  // line between frames that starts no frame.
+  if (const std::string failure = xyz::fileFailureMessage(result, path); !failure.empty()) {
+    throw FormatError(failure, path);
   }
   if (!result.is_valid() || result.frames.empty()) fail_xyz(path);
   (void)pick_job(job, 1, path);
@@ -205,6 +206,9 @@ Structure xyz_structure(const xyz::ParseResult& result, const std::string& path,
   if (chosen.hasChargeMultiplicity) {
     structure.charge = chosen.charge;
     structure.multiplicity = chosen.multiplicity;
+  }
+  for (const std::string& warning : result.warnings) {
+    structure.warnings.push_back(path + ", " + warning);
   }
   return structure;
 }

@@ -40,6 +40,8 @@ enum class OptionId {
   // The profile of a finished scan and what is written from it.
   kJob,  ///< the job of an output to profile
   kRelative,
+  kFrom,  ///< the first end of the lowest path across a grid
+  kTo,    ///< its last end
   kCsv,
   kSvg,
   kXyz,

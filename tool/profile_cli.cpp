@@ -1,6 +1,8 @@
 #include "tool/profile_cli.hpp"
 
+#include <algorithm>  // for std::min
 #include <cstddef>
+#include <cstdlib>  // for std::abs
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +15,8 @@
 #include "core/error.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "g16/log/log_reader.hpp"
+#include "profile/grid.hpp"
+#include "profile/grid_svg.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_html.hpp"
 #include "profile/profile_sources.hpp"
@@ -54,6 +58,9 @@ struct Settings {
   std::string template_path;
   Reference reference = Reference::kFirst;
   std::optional<int> job;
+  std::optional<int> from;
+  std::optional<int> to;
+  std::string path_flag;  ///< the first of --from and --to given, for the refusal without a grid
 
   void take(const GivenOption& given) {
     if (outputs.take(given)) return;
@@ -69,6 +76,14 @@ struct Settings {
         break;
       case OptionId::kJob:
         job = integer_option(given.flag, given.value);
+        break;
+      case OptionId::kFrom:
+        from = integer_option(given.flag, given.value);
+        if (path_flag.empty()) path_flag = given.flag;
+        break;
+      case OptionId::kTo:
+        to = integer_option(given.flag, given.value);
+        if (path_flag.empty()) path_flag = given.flag;
         break;
       default:
         break;  // not on kintrel-profile's page
@@ -97,11 +112,15 @@ const Page& profile_page() {
       "  4-58         Bond length between atoms 4 and 58 (Angstrom)\n"
       "  1-2-3        Angle at atom 2 (degrees)\n"
       "  1-2-3-4      Dihedral about atoms 2-3 (degrees)\n"
+      "\n"
+      "A scan of two coordinates at once is a grid: each point has its place (i, j), the\n"
+      "lowest path from --from to --to and its saddle are printed, --svg draws the map,\n"
+      "--xyz writes the path and --ts-guess starts from the saddle.\n"
       "\n",
       "Options:",
       {OptionId::kCsv, OptionId::kSvg, OptionId::kXyz, OptionId::kHtml, OptionId::kTsGuess,
-       OptionId::kTemplate, OptionId::kRelative, OptionId::kJob, OptionId::kHelp,
-       OptionId::kVersion},
+       OptionId::kTemplate, OptionId::kRelative, OptionId::kJob, OptionId::kFrom, OptionId::kTo,
+       OptionId::kHelp, OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-profile scan.log 2-1 2-3 --svg scan.svg --ts-guess ts.gjf --template scan.gjf\n",
@@ -123,7 +142,7 @@ namespace {
 /// ending in ".xyz" always (its faults are then told), any other whose text reads as XYZ
 /// with an energy in its first comment line and is no Gaussian output (xtb names its
 /// trajectory xtbscan.log). Nothing for everything the output reader is to read.
-std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::string& path) {
+std::optional<vorm::xyz::ParseResult> read_trajectory(const std::string& path) {
   const bool named = vorm::detail::to_lower(fs::path(path).extension().string()) == ".xyz";
   if (!named) {
     vorm::detail::FileText file;
@@ -145,22 +164,137 @@ std::optional<std::vector<vorm::xyz::XyzFrame>> read_trajectory(const std::strin
     return std::nullopt;
   }
   if (!result.is_valid() || result.frames.empty()) {
-    // The reader's own words when they name the file (no text in it); its other failures
-    // say nothing of where, so the file is named here.
-    if (result.errorMessage.rfind("Not a text file: ", 0) == 0) {
-      throw vorm::FormatError(result.errorMessage, path);
+    // The reader's own words when they say where (no text in the file, a line between
+    // frames); its other failures say nothing of where, so the file is named here.
+    if (const std::string failure = vorm::xyz::fileFailureMessage(result, path); !failure.empty()) {
+      throw vorm::FormatError(failure, path);
     }
     throw vorm::FormatError("Cannot parse file: " + path, path);
   }
-  return std::move(result.frames);
+  return result;
+}
+
+/// "grid: D1 (46 values) x D5 (46 values)".
+std::string grid_line(const Grid& grid) {
+  return "grid: " + grid.axes[0].column.name + " (" + std::to_string(grid.rows()) + " values) x " +
+         grid.axes[1].column.name + " (" + std::to_string(grid.columns()) + " values)\n";
+}
+
+/// A point of a grid as the path and the saddle name it: "point 13 (3, 3)".
+std::string grid_point(const Point& point) {
+  std::string text = "point " + std::to_string(point.number);
+  if (point.cell) {
+    text +=
+        " (" + std::to_string(point.cell->i + 1) + ", " + std::to_string(point.cell->j + 1) + ")";
+  }
+  return text;
+}
+
+/// "from point 1 to point 6": the ends of a grid's path as --from and --to (or their
+/// defaults, the first and the last point) give them.
+std::string path_ends(const Profile& profile, std::optional<int> from, std::optional<int> to) {
+  const Point* first = nullptr;
+  const Point* last = nullptr;
+  for (const Point& point : profile.points) {
+    if (!point.cell) continue;
+    if (first == nullptr) first = &point;
+    last = &point;
+  }
+  return "from point " + std::to_string(from ? *from : first->number) + " to point " +
+         std::to_string(to ? *to : last->number);
+}
+
+/// Why there is no path, for the refusals of the files that need one.
+std::string no_path(const Profile& profile, std::optional<int> from, std::optional<int> to) {
+  return "No path " + path_ends(profile, from, to) + ": points without an energy part them";
+}
+
+/// The lines after a grid's table: the lowest path and its saddle.
+std::string path_lines(const Profile& profile, const std::optional<GridPath>& path,
+                       std::optional<int> from, std::optional<int> to) {
+  if (!path) {
+    return "path: none " + path_ends(profile, from, to) + " (points without an energy part them)\n";
+  }
+  std::string text = "path:";
+  for (std::size_t k = 0; k < path->points.size(); ++k) {
+    text += (k ? " -> " : " ") + std::to_string(profile.points[path->points[k]].number);
+  }
+  const std::size_t moves = path->points.size() - 1;
+  text += " (" + std::to_string(moves) + (moves == 1 ? " move)\n" : " moves)\n");
+  const Point& saddle = profile.points[path->saddle];
+  const Point& from_point = profile.points[path->points.front()];
+  text += "saddle: " + grid_point(saddle) + ", " + fixed(saddle.energy, 8) + " Eh, " +
+          fixed((saddle.energy - from_point.energy) * kHartreeInKcalPerMol, 2) +
+          " kcal/mol above point " + std::to_string(from_point.number) + "\n";
+  return text;
+}
+
+/// The refusal of a TS guess whose point has no geometry (an output trimmed to some of its
+/// optimisations), naming the nearest point that has one: along a grid's path from its
+/// saddle, else along the scan.
+std::string without_geometry(const Profile& profile, const std::optional<GridPath>& path,
+                             std::size_t guess, const std::string& file) {
+  const Point& point = profile.points[guess];
+  std::optional<std::size_t> nearest;
+  std::string text;
+  if (path) {
+    nearest = nearest_with_geometry(profile, *path);
+    text = "The saddle, " + grid_point(point) + ", has no geometry in " + file;
+    text += nearest ? "; the nearest point on the path with one is " +
+                          grid_point(profile.points[*nearest])
+                    : std::string("; no point on the path has one");
+  } else {
+    for (std::size_t p = 0; p < profile.points.size(); ++p) {
+      if (!profile.points[p].frame) continue;
+      const auto away = [&](std::size_t q) {
+        return std::abs(profile.points[q].number - point.number);
+      };
+      if (!nearest || away(p) < away(*nearest)) nearest = p;
+    }
+    text = "The TS guess, point " + std::to_string(point.number) + ", has no geometry in " + file;
+    text += nearest ? "; the nearest point with one is point " +
+                          std::to_string(profile.points[*nearest].number)
+                    : std::string("; no point has one");
+  }
+  return text + "; no TS guess written";
+}
+
+/// The warning for the points an XYZ file leaves out, having no geometry: "points 4, 5 and 9
+/// have no geometry in PATH; the XYZ path leaves them out" (the first ten named, then how
+/// many more); empty when every point has one.
+std::string left_out(const Profile& written, const std::string& file, bool grid) {
+  std::vector<int> numbers;
+  for (const Point& point : written.points) {
+    if (!point.frame) numbers.push_back(point.number);
+  }
+  if (numbers.empty()) return std::string();
+  constexpr std::size_t kNamed = 10;
+  std::string named;
+  const std::size_t shown = std::min(numbers.size(), kNamed);
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (k > 0) named += k + 1 == shown && numbers.size() <= kNamed ? " and " : ", ";
+    named += std::to_string(numbers[k]);
+  }
+  if (numbers.size() > kNamed) {
+    named += " and " + std::to_string(numbers.size() - kNamed) + " more";
+  }
+  const std::string whose = grid ? "the path's " : "";
+  return (numbers.size() == 1 ? whose + "point " + named + " has"
+                              : whose + "points " + named + " have") +
+         " no geometry in " + file + "; the XYZ " + (grid ? "path" : "file") + " leaves " +
+         (numbers.size() == 1 ? "it" : "them") + " out";
 }
 
 /// The profile of an XYZ trajectory: every frame a point.
 int run_trajectory(const Settings& settings, const std::string& path,
-                   const std::vector<std::string>& specs,
-                   const std::vector<vorm::xyz::XyzFrame>& frames, std::ostream& out,
-                   std::ostream& err) {
+                   const std::vector<std::string>& specs, const vorm::xyz::ParseResult& trajectory,
+                   std::ostream& out, std::ostream& err) {
+  const std::vector<vorm::xyz::XyzFrame>& frames = trajectory.frames;
   if (settings.job) fail("--job is for Gaussian outputs; " + path + " is an XYZ trajectory");
+  if (!settings.path_flag.empty()) {
+    fail(settings.path_flag + " is for a scan of two coordinates at once (a grid); " + path +
+         " is an XYZ trajectory");
+  }
   if (!settings.ts_path.empty()) {
     fail("--ts-guess needs a Gaussian output; " + path + " is an XYZ trajectory");
   }
@@ -178,7 +312,10 @@ int run_trajectory(const Settings& settings, const std::string& path,
     files.prepare(settings.outputs.xyz_path, build_xyz(models, profile));
   if (!settings.outputs.html_path.empty())
     files.prepare(settings.outputs.html_path, build_html(models, profile, tsPoint));
-  kintrel::print_warnings("kintrel-profile", energy_warnings(profile.points), err);
+  std::vector<std::string> warnings;
+  for (const std::string& warning : trajectory.warnings) warnings.push_back(path + ", " + warning);
+  for (std::string& warning : energy_warnings(profile.points)) warnings.push_back(warning);
+  kintrel::print_warnings("kintrel-profile", warnings, err);
   out << format_table(profile);
   out.flush();
   if (!out) fail("Cannot write to standard output");
@@ -207,15 +344,25 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   // A mistyped coordinate fails before the output is read.
   for (const auto& spec : specs) (void)scan::parse_coordinate_spec(spec);
 
-  if (const auto frames = read_trajectory(path)) {
-    return run_trajectory(settings, path, specs, *frames, out, err);
+  if (const auto trajectory = read_trajectory(path)) {
+    return run_trajectory(settings, path, specs, *trajectory, out, err);
   }
   const vorm::g16::log::LogData data = vorm::g16::log::parse_log_file(path);
   const std::size_t jobIndex = select_job(data, settings.job, path);
   const vorm::g16::log::LogJob& logJob = data.jobs[jobIndex];
 
-  const Profile profile = job_profile(data, jobIndex, path, specs, settings.reference);
-  const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
+  std::vector<std::string> gridWarnings;
+  const Profile profile =
+      job_profile(data, jobIndex, path, specs, settings.reference, gridWarnings);
+  if (!profile.grid && !settings.path_flag.empty()) {
+    fail(settings.path_flag + " is for a scan of two coordinates at once (a grid); job " +
+         std::to_string(jobIndex + 1) + " of " + path + " is none");
+  }
+  std::optional<GridPath> gridPath;
+  if (profile.grid) gridPath = grid_path(profile, settings.from, settings.to);
+  const std::optional<std::size_t> tsPoint =
+      profile.grid ? (gridPath ? std::optional<std::size_t>(gridPath->saddle) : std::nullopt)
+                   : ts_guess(profile.points);
 
   // Everything that can fail before writing does so here, so a failing run writes nothing.
   std::string tsText;
@@ -226,17 +373,28 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
            (logJob.dynamics == vorm::g16::log::Dynamics::kBomd ? "BOMD" : "ADMP") +
            " trajectory, not optimised geometries; no TS guess written");
     }
+    if (profile.grid && !gridPath) {
+      fail(no_path(profile, settings.from, settings.to) + "; no TS guess written");
+    }
     if (!tsPoint) fail("No interior energy maximum along the scan; no TS guess written");
+    const Point& point = profile.points[*tsPoint];
+    if (!point.frame) fail(without_geometry(profile, gridPath, *tsPoint, path));
     std::optional<gjf::GJFData> templateJob;
     if (!settings.template_path.empty()) {
       templateJob = gjf::GJFParser::parse_file(settings.template_path);
     }
-    const Point& point = profile.points[*tsPoint];
-    const gjf::GJFData guess = ts_guess_job(
-        logJob, point.frame.value(), fs::path(settings.ts_path).stem().string() + ".chk",
-        "TS guess from point " + std::to_string(point.number) + " of " + profile.name,
-        templateJob ? &*templateJob : nullptr, &tsWarnings);
+    const gjf::GJFData guess =
+        ts_guess_job(logJob, *point.frame, fs::path(settings.ts_path).stem().string() + ".chk",
+                     "TS guess from point " + std::to_string(point.number) + " of " + profile.name,
+                     templateJob ? &*templateJob : nullptr, &tsWarnings);
     tsText = gaussian_input_text(guess);
+  }
+  // A grid's XYZ file is its path; a profile's, its points.
+  Profile written = profile;
+  if (!settings.outputs.xyz_path.empty() && profile.grid) {
+    if (!gridPath) fail(no_path(profile, settings.from, settings.to) + "; no XYZ path written");
+    written.points.clear();
+    for (const std::size_t p : gridPath->points) written.points.push_back(profile.points[p]);
   }
 
   // Every file is written beside its target before anything is printed, and put in place
@@ -244,24 +402,35 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   OutputFiles files;
   if (!settings.outputs.csv_path.empty())
     files.prepare(settings.outputs.csv_path, format_csv(profile));
-  if (!settings.outputs.svg_path.empty())
-    files.prepare(settings.outputs.svg_path, build_svg(profile, tsPoint));
+  if (!settings.outputs.svg_path.empty()) {
+    files.prepare(settings.outputs.svg_path,
+                  profile.grid ? build_grid_svg(profile, gridPath ? &*gridPath : nullptr)
+                               : build_svg(profile, tsPoint));
+  }
   if (!settings.outputs.xyz_path.empty())
-    files.prepare(settings.outputs.xyz_path, build_xyz(logJob, profile));
+    files.prepare(settings.outputs.xyz_path, build_xyz(logJob, written));
   if (!settings.outputs.html_path.empty())
     files.prepare(settings.outputs.html_path, build_html(logJob, profile, tsPoint));
   if (!settings.ts_path.empty()) files.prepare(settings.ts_path, tsText);
 
-  // Warnings about the file, about what the table shows, then about the TS guess, come before
-  // the table.
+  // Warnings about the file, about what the table shows, then about the files and the TS
+  // guess, come before the table.
   std::vector<std::string> warnings;
   const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
   if (!cut.empty()) warnings.push_back(cut);
   if (!profile.warning.empty()) warnings.push_back(profile.warning);
   for (std::string& warning : energy_warnings(profile.points)) warnings.push_back(warning);
+  for (std::string& warning : summary_warnings(logJob)) warnings.push_back(warning);
+  for (std::string& warning : gridWarnings) warnings.push_back(std::move(warning));
+  if (!settings.outputs.xyz_path.empty()) {
+    const std::string left = left_out(written, path, profile.grid.has_value());
+    if (!left.empty()) warnings.push_back(left);
+  }
   for (std::string& warning : tsWarnings) warnings.push_back(std::move(warning));
   kintrel::print_warnings("kintrel-profile", warnings, err);
+  if (profile.grid) out << grid_line(*profile.grid);
   out << format_table(profile);
+  if (profile.grid) out << path_lines(profile, gridPath, settings.from, settings.to);
   out.flush();
   if (!out) fail("Cannot write to standard output");
   files.commit();

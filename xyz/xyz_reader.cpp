@@ -28,6 +28,30 @@ bool starts_with_count_line(LineSource& source) {
   return source.next_non_blank(first) && detail::is_plain_integer(detail::trim(first));
 }
 
+// What stood between the frames, in the result: a warning for the cell vector lines skipped,
+// and a refusal of the text for any other line. `where(offset)` numbers the line at that
+// offset of the text.
+template <class Where>
+void settle_between_frames(ParseResult& result, const BetweenFrames& between, Where&& where) {
+  if (between.stopped) {
+    result.errorMessage = "Line " + where(between.stop_offset) + ", after frame " +
+                          std::to_string(result.frames.size()) +
+                          ", is no atom count that starts a next frame: '" + between.stop_line +
+                          "'";
+    result.frames.clear();
+    return;
+  }
+  if (between.cell_lines == 0) return;
+  const std::string first =
+      "line " + where(between.first_cell_offset) + ": '" + between.first_cell_line + "'";
+  const std::size_t more = between.cell_lines - 1;
+  result.warnings.push_back(
+      more == 0 ? first + ", a cell vector after the atoms of a frame, is skipped"
+                : first + " and " + std::to_string(more) +
+                      (more == 1 ? " more cell vector line" : " more cell vector lines") +
+                      " after the atoms of frames are skipped");
+}
+
 // A read that gave no frame with atoms fails with the generic message.
 void settle_validity(ParseResult& result) {
   result.valid = !result.frames.empty() && result.frames[0].geometry.getAtomCount() > 0;
@@ -93,11 +117,15 @@ std::optional<ParseResult> read_file(const std::string& path, const ParserConfig
   ParseResult result;
   result.config = config;
   source.seek(0);
-  FrameReader(source, config).read_frames(result.frames);
+  BetweenFrames between;
+  FrameReader(source, config).read_frames(result.frames, between);
   // The frames may end before the file does; the rest is still read, and dropped, so that a
   // file that cannot be read to its end fails as it does when read whole.
   while (file.read_more(LineSource::kBlock)) file.drop(file.view().size());
   if (file.failed()) return refused();
+  settle_between_frames(result, between, [&path](std::size_t offset) {
+    return std::to_string(detail::line_of_offset(path, offset));
+  });
   settle_validity(result);
   return result;
 }
@@ -132,7 +160,12 @@ ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config) 
   source.seek(0);
   FrameReader reader(source, config);
   if (counted) {
-    reader.read_frames(result.frames);
+    BetweenFrames between;
+    reader.read_frames(result.frames, between);
+    settle_between_frames(result, between, [content](std::size_t offset) {
+      const auto before = content.substr(0, offset);
+      return std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
+    });
   } else {
     XyzFrame frame;
     reader.read_atom_list(frame.geometry.atoms);
@@ -158,6 +191,17 @@ ParseResult parseString(std::string_view content, const ParserConfig& config) {
   }
   if (isChgFormat(content)) return parseChg(content);
   return parseMultiXyz(content, config);
+}
+
+std::string fileFailureMessage(const ParseResult& result, const std::string& path) {
+  if (result.is_valid()) return std::string();
+  const std::string& message = result.errorMessage;
+  if (message.rfind("Not a text file: ", 0) == 0) return message;
+  if (message.rfind("Line ", 0) == 0) {
+    // Inside the parentheses the sentence goes on in lower case.
+    return "Not an XYZ file: " + path + " (line" + message.substr(4) + ")";
+  }
+  return std::string();
 }
 
 ParseResult parseFile(const std::string& path, const ParserConfig& config) {

@@ -50,6 +50,10 @@ struct ParseResult {
   bool valid = false;
   std::string errorMessage;
   ParserConfig config;
+  /// What was read past without being taken, one line each: lines of cell vectors after the
+  /// atoms of frames ("line 5: 'VEC1 0.0 2.715 2.715' and 2 more cell vector lines after the
+  /// atoms of frames are skipped").
+  std::vector<std::string> warnings;
 
   bool is_valid() const { return valid; }
 };
@@ -79,9 +83,20 @@ VORM_EXPORT ParseResult parseString(std::string_view content, const ParserConfig
 
 /// Parses XYZ text: standard frames when the first non-blank line is an integer, otherwise
 /// one frame of every atom line ("Simplified XYZ format"). Columns after the coordinates are
-/// ignored.
-/// Failures: "Empty content", "Failed to parse any valid frames".
+/// ignored. Between standard frames, blank lines and lines of cell vectors that other
+/// programs write after a frame's atoms (ASE's "VEC1 0.0 2.715 2.715", VEC1 to VEC3, and
+/// Gaussian's "Tv ...") are skipped, the latter reported once in `warnings`; any other line
+/// there refuses the text (no frames), since what follows it could not be told apart.
+/// Failures: "Empty content", "Failed to parse any valid frames", "Line 4, after frame 1, is
+/// no atom count that starts a next frame: 'TEXT'" (a line that is no count line where a later
+/// one follows; text after the last frame ends the frames quietly).
 VORM_EXPORT ParseResult parseMultiXyz(std::string_view content, const ParserConfig& config = {});
+
+/// For a caller that names the file: the failure of `result` when it says what is wrong with
+/// the file's text, "Not a text file: PATH (...)" as the reader gives it and "Line 4, after
+/// frame 1, ..." as "Not an XYZ file: PATH (line 4, after frame 1, ...)"; empty for a valid
+/// result and for the failures that say nothing of where ("Failed to parse any valid frames").
+VORM_EXPORT std::string fileFailureMessage(const ParseResult& result, const std::string& path);
 
 /// Reads the frame whose count line is `lines[startIndex]`; nothing when there is no
 /// count line there (not an integer, not above 0, or beyond the int range).

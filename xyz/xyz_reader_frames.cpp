@@ -27,6 +27,31 @@ using detail::LineCursor;
 using detail::trim;
 using g16::log::Atom;
 
+/// A line of a cell vector that programs write after a frame's atoms and outside its count:
+/// ASE's extended XYZ "VEC1 0.0 2.715 2.715" (VEC1 to VEC3), Gaussian's translation vector
+/// "Tv 0.0 2.715 2.715", with three numbers.
+bool is_cell_vector_line(std::string_view line) {
+  // Most lines here are count lines: told by their first byte.
+  std::size_t i = 0;
+  while (i < line.size() && detail::is_space(line[i])) ++i;
+  if (i == line.size() || (line[i] != 'T' && line[i] != 't' && line[i] != 'V' && line[i] != 'v')) {
+    return false;
+  }
+  std::vector<std::string_view> words;
+  detail::split_words(line, words);
+  if (words.size() != 4) return false;
+  const std::string_view name = words[0];
+  if (!detail::equals_ignoring_case(name, "tv") &&
+      !(name.size() == 4 && detail::equals_ignoring_case(name.substr(0, 3), "vec") &&
+        name[3] >= '1' && name[3] <= '3')) {
+    return false;
+  }
+  for (std::size_t k = 1; k < 4; ++k) {
+    if (!parseScientificNumber(words[k])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -106,6 +131,7 @@ void LineSource::hold_lines(std::size_t count) {
 
 void LineSource::release() {
   if (file_ == nullptr) return;
+  dropped_ += pos_;
   file_->drop(pos_);
   text_ = file_->view();
   pos_ = 0;
@@ -147,6 +173,11 @@ void LineSource::index_lines(const ParserConfig& config) {
   pos_ = 0;
 }
 
+std::size_t LineSource::offset_of(std::string_view line) const {
+  if (strings_ != nullptr) return 0;
+  return dropped_ + static_cast<std::size_t>(line.data() - text_.data());
+}
+
 std::size_t LineSource::skip_unreadable_lines(std::size_t limit) {
   if (next_readable_.empty() || pos_ >= list_size_) return 0;
   const std::size_t to = std::min(next_readable_[pos_], pos_ + std::min(limit, list_size_ - pos_));
@@ -161,9 +192,21 @@ std::size_t LineSource::skip_unreadable_lines(std::size_t limit) {
 FrameReader::FrameReader(LineSource& source, const ParserConfig& config)
     : source_(source), config_(config), default_columns_(is_default_columns(config)) {}
 
-void FrameReader::read_frames(std::vector<XyzFrame>& frames) {
+void FrameReader::read_frames(std::vector<XyzFrame>& frames, BetweenFrames& between) {
   std::string_view count_line;
   while (source_.next_non_blank(count_line)) {
+    if (!frames.empty() && is_cell_vector_line(count_line)) {
+      if (between.cell_lines++ == 0) {
+        between.first_cell_offset = source_.offset_of(count_line);
+        between.first_cell_line = detail::excerpt(trim(count_line), 80);
+      }
+      continue;
+    }
+    const auto count = detail::parse_plain_int(trim(count_line));
+    if (!count || *count <= 0) {
+      if (!frames.empty()) stop_between_frames(count_line, between);
+      return;
+    }
     bool had_unreadable_lines = false;
     std::optional<XyzFrame> frame = read_frame(count_line, had_unreadable_lines);
     if (!frame) return;
@@ -173,6 +216,25 @@ void FrameReader::read_frames(std::vector<XyzFrame>& frames) {
     } else {
       source_.release();
     }
+  }
+}
+
+// A line that starts no frame ends the frames quietly when nothing after it does either (a
+// note after the last frame); before a later count line it stands between frames, and the
+// frames after it would be lost without a word.
+void FrameReader::stop_between_frames(std::string_view line, BetweenFrames& between) {
+  const std::size_t offset = source_.offset_of(line);
+  std::string shown = detail::excerpt(trim(line), 80);
+  std::string_view later;
+  while (source_.next_non_blank(later)) {
+    const auto count = detail::parse_plain_int(trim(later));
+    if (count && *count > 0) {
+      between.stopped = true;
+      between.stop_offset = offset;
+      between.stop_line = std::move(shown);
+      return;
+    }
+    source_.release();
   }
 }
 

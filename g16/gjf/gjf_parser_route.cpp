@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/detail/text.hpp"
+#include "g16/gjf/detail/job_types.hpp"
 #include "g16/gjf/gjf_data.hpp"
 #include "g16/gjf/gjf_parser.hpp"
 #include "g16/gjf/keyword_parser.hpp"
@@ -82,8 +83,8 @@ bool GJFParser::is_restart(const ControlSection& control) {
   return control_has_option(
       control,
       [](const std::string& name) {
-        return name == "opt" || detail::abbreviates(name, "frequency", 4) || name == "irc" ||
-               name == "scan";
+        return is_optimisation_keyword(name) || detail::abbreviates(name, "frequency", 4) ||
+               name == "irc" || name == "scan";
       },
       "restart");
 }

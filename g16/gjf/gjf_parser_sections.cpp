@@ -110,6 +110,33 @@ void parse_atom_line(std::string_view line, std::vector<std::string_view>& words
   }
 }
 
+/// A value of a Z-matrix line: a number, or a variable's name, with an optional sign.
+bool is_zmatrix_value(std::string_view word) {
+  if (detail::is_decimal_number(word, true)) return true;
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+  return !word.empty() && detail::is_alpha(word[0]);
+}
+
+/// Whether the words of an atom line read as a Z-matrix line after `defined` atoms: a label,
+/// then one to three pairs of an earlier atom's number and a value (a length, an angle, a
+/// dihedral: numbers or variables), the third pair perhaps followed by the 0, 1 or -1 that
+/// tells a dihedral from a second angle.
+bool is_zmatrix_line(const std::vector<std::string_view>& words, std::size_t defined) {
+  const std::size_t n = words.size();
+  if (n < 3 || n > 8) return false;
+  const std::size_t pairs = (n - 1) / 2;
+  if (pairs > defined || (n % 2 == 0 && n != 8)) return false;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    int atom = 0;
+    if (!detail::parse_whole_int(words[1 + 2 * k], atom) || atom < 1 ||
+        static_cast<std::size_t>(atom) > defined || !is_zmatrix_value(words[2 + 2 * k])) {
+      return false;
+    }
+  }
+  int kind = 0;
+  return n != 8 || (detail::parse_whole_int(words[7], kind) && kind >= -1 && kind <= 1);
+}
+
 }  // namespace
 
 void fail(const std::string& message) { throw GJFParseException(message); }
@@ -307,7 +334,19 @@ GeomSection parse_geometry_lines(Lines lines) {
             quoted(detail::trim(line)) + ")");
       }
     }
-    parse_atom_line(line, words, geometry.atoms.emplace_back());
+    const std::size_t defined = geometry.atoms.size();
+    try {
+      parse_atom_line(line, words, geometry.atoms.emplace_back());
+    } catch (const GJFParseException&) {
+      // Z-matrix lines may follow Cartesian ones (mixed input): said as for a whole Z-matrix.
+      if (is_zmatrix_line(words, defined)) {
+        fail(
+            "Z-matrix input is not supported; give the molecule in Cartesian coordinates "
+            "(Z-matrix line: " +
+            quoted(detail::trim(line)) + ")");
+      }
+      throw;
+    }
   } while (lines.next(line));
   return geometry;
 }

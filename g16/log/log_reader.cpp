@@ -1,6 +1,6 @@
 #include "g16/log/log_reader.hpp"
 
-#include <algorithm>  // for std::min
+#include <algorithm>  // for std::find, std::min
 #include <cmath>      // for std::isnan, std::isfinite, std::fabs
 #include <optional>
 #include <utility>
@@ -125,6 +125,111 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 /// one.
 constexpr int kDynamicsSummaryLines = 16;
 
+/// A scan summary prints five points to a block, each number in a field this wide.
+constexpr std::size_t kSummaryField = 10;
+/// A row of more point numbers than this is no heading of a summary block.
+constexpr std::size_t kSummaryMostPoints = 8;
+
+/// The last `count` fields of `line`, kSummaryField characters each and ending where the
+/// line's text ends, as numbers (NaN for a field that holds none), and the text before them
+/// in `label`, trimmed. Gaussian right-aligns its numbers there and runs wide ones together
+/// ("-158.09957-157.08749"), so blanks cannot part them. False when the line is too short.
+bool read_summary_fields(std::string_view line, std::size_t count, double* values,
+                         std::string_view& label) {
+  while (!line.empty() && detail::is_blank(line.back())) line.remove_suffix(1);
+  if (line.size() < count * kSummaryField) return false;
+  const std::size_t first = line.size() - count * kSummaryField;
+  label = detail::trim_blanks(line.substr(0, first));
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view field =
+        detail::trim_blanks(line.substr(first + k * kSummaryField, kSummaryField));
+    if (!read_double(field, values[k])) values[k] = kNaN;
+  }
+  return true;
+}
+
+/// The coordinate of one line of an echoed ModRedundant section that scans it
+/// ("D       1       2       3       7 S  45 8.0000", "B 1 2 S 10 -0.1", "1 2 3 S 5 2.0"):
+/// Gaussian's definition of it ("D(1,2,3,7)"), its steps and their size. False for a line
+/// that does something else (freezes, adds, removes) or names no plain coordinate.
+bool read_modredundant_scan(std::string_view s, std::string& definition, int& steps,
+                            double& step_size) {
+  std::string_view w[10];
+  const std::size_t n = detail::split_blank_words(s, w, 10);
+  if (n < 5) return false;
+  std::size_t at = 0;
+  char kind = 0;
+  if (w[0].size() == 1 && detail::is_alpha(w[0][0])) {
+    kind = detail::to_upper(w[0][0]);
+    at = 1;
+  }
+  std::string atoms;
+  std::size_t count = 0;
+  for (int atom = 0; at < n && read_int(w[at], atom); ++at, ++count) {
+    if (atom < 1) return false;
+    atoms += (count ? "," : "") + std::to_string(atom);
+  }
+  if (kind == 0) kind = count == 2 ? 'B' : count == 3 ? 'A' : count == 4 ? 'D' : 0;
+  const std::size_t wanted = kind == 'B' ? 2 : kind == 'A' ? 3 : kind == 'D' ? 4 : 0;
+  if (wanted == 0 || count != wanted || at + 3 != n || (w[at] != "S" && w[at] != "s") ||
+      !read_int(w[at + 1], steps) || steps < 1 || !read_double(w[at + 2], step_size)) {
+    return false;
+  }
+  definition = std::string(1, kind == 'B' ? 'R' : kind) + "(" + atoms + ")";
+  return true;
+}
+
+/// The same of a generalized internal coordinate echoed with its steps
+/// ("RC2Cl1(NSteps=10,StepSize=-0.175)=R(2,1)*0.529177210903"): its name, its expression less
+/// a constant factor ("R(2,1)"), NSteps and StepSize (any case, in any order).
+bool read_gic_scan(std::string_view s, std::string& name, std::string& definition, int& steps,
+                   double& step_size) {
+  const std::size_t open = s.find('(');
+  const std::size_t close = s.find(")=");
+  if (open == s.npos || open == 0 || close == s.npos || close < open) return false;
+  name.assign(detail::trim_blanks(s.substr(0, open)));
+  steps = 0;
+  step_size = kNaN;
+  std::string_view options = s.substr(open + 1, close - open - 1);
+  while (!options.empty()) {
+    const std::size_t comma = options.find(',');
+    const std::string_view option = detail::trim_blanks(options.substr(0, comma));
+    options = comma == options.npos ? std::string_view() : options.substr(comma + 1);
+    const std::size_t eq = option.find('=');
+    if (eq == option.npos) continue;
+    const std::string_view key = detail::trim_blanks(option.substr(0, eq));
+    const std::string_view value = detail::trim_blanks(option.substr(eq + 1));
+    if (detail::equals_ignoring_case(key, "NSteps")) {
+      if (!read_int(value, steps)) steps = 0;
+    } else if (detail::equals_ignoring_case(key, "StepSize")) {
+      if (!read_double(value, step_size)) step_size = kNaN;
+    }
+  }
+  std::string_view expression = detail::trim_blanks(s.substr(close + 2));
+  const std::size_t times = expression.rfind(")*");
+  if (times != expression.npos) expression = expression.substr(0, times + 1);
+  definition.assign(expression);
+  return steps > 0 && !name.empty() && name.find_first_of(" \t") == std::string::npos;
+}
+
+/// "D(1,2,3,7)" and the same coordinate written from its other end, "D(7,3,2,1)".
+bool same_definition(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (a.size() != b.size() || a.size() < 4 || a[0] != b[0] || a[1] != '(' || b[1] != '(' ||
+      a.back() != ')') {
+    return false;
+  }
+  std::vector<std::string_view> atoms;
+  detail::split_fields(a.substr(2, a.size() - 3), atoms);
+  std::string reversed(1, a[0]);
+  reversed += '(';
+  for (std::size_t k = atoms.size(); k-- > 0;) {
+    reversed.append(atoms[k]);
+    if (k > 0) reversed += ',';
+  }
+  return reversed + ")" == b;
+}
+
 /// The dynamics keyword of a route: BOMD or ADMP, alone or with options ("BOMD=(MaxPoints=35,
 /// ...)", "ADMP(...)"), in any case.
 Dynamics route_dynamics(std::string_view route) {
@@ -183,6 +288,8 @@ class Reader {
     kZMatrix,
     kVariables,
     kDynamicsSummary,  // "Summary information for step N" to the end of its coordinates
+    kModRedundant,     // the echoed ModRedundant section, to its blank line
+    kScanSummary,      // "Summary of Optimized Potential Surface Scan" to its last row
   };
 
   [[noreturn]] void not_gaussian() const {
@@ -287,6 +394,8 @@ class Reader {
           read_charge_line(s);
         } else if (detail::starts_with(s, "CCSD(T)=")) {
           level_energy(s, "CCSD(T)", Level::kTriples);
+        } else if (s.size() > 1 && s[1] == 'I' && detail::starts_with(s, "CIS(D) ")) {
+          read_cis_d_line(s);
         }
         return;
       case 'E':
@@ -312,6 +421,8 @@ class Reader {
         } else if (detail::starts_with(s, "Entering Gaussian System")) {
           // Another run appended to the same file.
           if (lines_in_job_ > 0) open_job();
+        } else if (s.size() > 1 && s[1] == 'x' && detail::starts_with(s, "Excited State")) {
+          read_excited_state_line(s);
         }
         return;
       case 'D':
@@ -358,7 +469,14 @@ class Reader {
         return;
       case 'T':
         // The state an excited-state job follows: CIS, TD-HF/TD-DFT, EOM-CCSD.
-        if (detail::starts_with(s, "Total Energy, E(")) level_energy(s, "Total", Level::kExcited);
+        if (detail::starts_with(s, "Total Energy, E(")) {
+          level_energy(s, "Total", Level::kExcited);
+        } else if (s.size() > 1 && s[1] == 'h' &&
+                   detail::starts_with(s, "This state for optimization")) {
+          followed_state_ = excited_state_;
+        } else if (detail::starts_with(s, "The following ModRedundant input section has been")) {
+          state_ = State::kModRedundant;
+        }
         return;
       case 'W':
         if (detail::starts_with(s, "Wavefunction amplitudes converged.")) {
@@ -379,6 +497,8 @@ class Reader {
           read_step_line(s);
         } else if (detail::starts_with(s, "Summary information for step")) {
           begin_dynamics_summary(s);
+        } else if (detail::starts_with(s, "Summary of Optimized Potential Surface Scan")) {
+          begin_scan_summary(s);
         } else if (detail::starts_with(s, "Symbolic Z-matrix:")) {
           awaiting_title_ = false;
           zmatrix_atom_ = 0;
@@ -427,8 +547,8 @@ class Reader {
       case State::kGeometryRows:
         if (is_dash_line(s)) {
           state_ = State::kNone;
-          if (geometry_kind_ == job_.orientation) commit_geometry();
-        } else if (geometry_kind_ == job_.orientation) {
+          if (geometry_wanted_) commit_geometry();
+        } else if (geometry_wanted_) {
           read_geometry_row(s);
         }
         return true;
@@ -441,6 +561,16 @@ class Reader {
         return continue_zmatrix(s);
       case State::kDynamicsSummary:
         return continue_dynamics_summary(s);
+      case State::kModRedundant:
+        if (s.empty() || detail::starts_with(s, "Leave Link") ||
+            detail::starts_with(s, "NAtoms=")) {
+          state_ = State::kNone;
+          return false;
+        }
+        read_echoed_scan(s);
+        return true;
+      case State::kScanSummary:
+        return continue_scan_summary(raw, s);
       case State::kVariables:
         if (s.empty() || detail::starts_with(s, "Leave Link")) {
           state_ = State::kNone;
@@ -475,7 +605,10 @@ class Reader {
     unrelaxed_point_ = 0;
     unrelaxed_point_count_ = 0;
     zmatrix_variables_.clear();
+    echoed_scans_.clear();
+    summary_block_.clear();
     dynamics_rows_ = false;
+    step_kind_ = Orientation::kNone;
   }
 
   void close_job() {
@@ -483,6 +616,7 @@ class Reader {
     // A summary cut off after its last coordinate row is whole.
     if (state_ == State::kDynamicsSummary && dynamics_rows_) end_dynamics_summary();
     close_frame();
+    settle_scan_steps();
     drop_final_copy();
     data_.jobs.push_back(std::move(job_));
     job_open_ = false;
@@ -520,16 +654,17 @@ class Reader {
   /// the triples, an ONIOM job the energy of each layer before the extrapolation).
   enum class Level {
     kNone,
-    kMp2,         // EUMP2; a double hybrid's total
-    kMp3,         // EUMP3
-    kMp4Dq,       // UMP4(DQ)
-    kMp4Sdq,      // UMP4(SDQ)
-    kMp4Sdtq,     // UMP4(SDTQ), what MP4 means
-    kMp5,         // MP5
-    kCorrelated,  // E(CORR) of CCD, CCSD, QCISD; E(CI) of CID, CISD
-    kTriples,     // CCSD(T), QCISD(T)
-    kExcited,     // the total energy of the excited state a CIS, TD or EOM job follows
-    kOniom,       // the ONIOM extrapolated energy
+    kMp2,               // EUMP2; a double hybrid's total
+    kMp3,               // EUMP3
+    kMp4Dq,             // UMP4(DQ)
+    kMp4Sdq,            // UMP4(SDQ)
+    kMp4Sdtq,           // UMP4(SDTQ), what MP4 means
+    kMp5,               // MP5
+    kCorrelated,        // E(CORR) of CCD, CCSD, QCISD; E(CI) of CID, CISD
+    kTriples,           // CCSD(T), QCISD(T)
+    kExcited,           // the total energy of the excited state a CIS, TD or EOM job follows
+    kExcitedCorrected,  // E(CIS(D)) of that state
+    kOniom,             // the ONIOM extrapolated energy
   };
 
   /// Takes the number after the "=" that follows `key` in `s` as the geometry's energy at
@@ -543,6 +678,35 @@ class Reader {
     level_energy_ = v;
   }
 
+  // The handlers of rare lines below are kept out of line (gnu::noinline): inlined into
+  // dispatch, which every line passes, they push it past the compiler's inlining budget and its
+  // prefix tests become calls (1.7 % more instructions on a relaxed scan's output, callgrind).
+
+  /// "Excited State   1:      Triplet-B1    10.1773 eV  121.82 nm  f=0.0000": the number of the
+  /// state whose lines follow, one of which may mark it as the state the job follows.
+  [[gnu::noinline]] void read_excited_state_line(std::string_view s) {
+    std::string_view w[3];
+    if (detail::split_blank_words(s, w, 3) < 3 || w[2].back() != ':' ||
+        !read_int(w[2].substr(0, w[2].size() - 1), excited_state_)) {
+      excited_state_ = 0;
+    }
+  }
+
+  /// A line of a CIS(D) job's corrections: CIS(D) corrects every state, and the job's energy
+  /// is that of the state it follows (the first when none was marked).
+  [[gnu::noinline]] void read_cis_d_line(std::string_view s) {
+    if (detail::starts_with(s, "CIS(D) Correction to the CiSingles state")) {
+      std::string_view w[7];
+      if (detail::split_blank_words(s, w, 7) != 7 || !read_int(w[6], corrected_state_)) {
+        corrected_state_ = 0;
+      }
+    } else if (detail::starts_with(s, "CIS(D) Total") &&
+               corrected_state_ == (followed_state_ != 0 ? followed_state_ : 1)) {
+      // "CIS(D) Total   : -0.255548936760E-02        E(CIS(D))=  -74.6308293204"
+      level_energy(s, "E(CIS(D))", Level::kExcitedCorrected);
+    }
+  }
+
   /// Settles the energy of the current frame once nothing more can be printed for it.
   void close_frame() {
     if (LogFrame* f = current_frame()) {
@@ -551,6 +715,9 @@ class Reader {
     }
     level_ = Level::kNone;
     level_energy_ = kNaN;
+    excited_state_ = 0;
+    followed_state_ = 0;
+    corrected_state_ = 0;
   }
 
   // -- header lines --
@@ -593,11 +760,13 @@ class Reader {
 
   // -- geometry blocks --
 
-  void begin_geometry(Orientation kind) {
+  [[gnu::noinline]] void begin_geometry(Orientation kind) {
     awaiting_title_ = false;
-    // The first kind a job prints is the one it is read from.
     if (job_.orientation == Orientation::kNone) job_.orientation = kind;
     geometry_kind_ = kind;
+    // The rows of a standard orientation that turns the step's geometry in the input's frame
+    // are not read: nothing is taken from them.
+    geometry_wanted_ = opens_step(kind) || step_kind_ == Orientation::kStandard;
     geometry_heading_line_ = line_number_;
     heading_lines_ = 0;
     pending_numbers_.clear();
@@ -655,7 +824,7 @@ class Reader {
     pending_positions_.push_back(xyz);
   }
 
-  void commit_geometry() {
+  [[gnu::noinline]] void commit_geometry() {
     if (pending_numbers_.empty()) return;
     if (job_.atomic_numbers.empty()) {
       job_.atomic_numbers = pending_numbers_;
@@ -669,6 +838,14 @@ class Reader {
     // A dynamics job computes energies at geometries on the way to each step (the start
     // point, predicted and rejected steps); its frames are the steps' summaries.
     if (job_.dynamics != Dynamics::kNone) return;
+    if (!opens_step(geometry_kind_)) {
+      // The standard orientation Gaussian settled on replaces the one it tried first.
+      if (step_kind_ == Orientation::kStandard) {
+        job_.frames.back().line = geometry_heading_line_;
+        job_.frames.back().positions = pending_positions_;
+      }
+      return;
+    }
     close_frame();
     LogFrame frame;
     frame.line = geometry_heading_line_;
@@ -678,6 +855,23 @@ class Reader {
       frame.scan_point_count = unrelaxed_point_count_;
     }
     job_.frames.push_back(std::move(frame));
+    step_kind_ = geometry_kind_;
+  }
+
+  /// Whether a geometry of `kind` is the first of a new step. Each step (a pass of link 202)
+  /// prints its geometry up to three times: in the input's frame (Input orientation, or
+  /// Z-Matrix orientation for a Z-matrix input) when it prints that frame at all, then turned
+  /// into the standard orientation, once more when the symmetry Gaussian tried first does not
+  /// hold. The input's frame opens every step that prints it; a standard orientation opens
+  /// one only where the step before has its results (an energy, a convergence table, a step
+  /// line), in a job or a step that prints no other kind. A step's geometry is thus the one
+  /// in the input's frame wherever it prints one, the same frame step after step, else the
+  /// last standard orientation it prints.
+  bool opens_step(Orientation kind) const {
+    if (job_.frames.empty() || kind != Orientation::kStandard) return true;
+    const LogFrame& step = job_.frames.back();
+    return step.energy_printed || level_ != Level::kNone || step.convergence.has_value() ||
+           step.optimization_step != 0 || step.optimization_completed;
   }
 
   // -- convergence table --
@@ -837,9 +1031,10 @@ class Reader {
     add_scan_coordinate(w[1], std::move(definition), w[value_at]);
   }
 
-  void add_scan_coordinate(std::string_view name, std::string definition, std::string_view value) {
+  ScanCoordinate* add_scan_coordinate(std::string_view name, std::string definition,
+                                      std::string_view value) {
     for (const ScanCoordinate& c : job_.scan_coordinates) {
-      if (c.name == name) return;
+      if (c.name == name) return nullptr;
     }
     if (definition.empty()) {
       // A variable used on several lines is defined by the first.
@@ -855,6 +1050,7 @@ class Reader {
     c.definition = std::move(definition);
     if (!read_double(value, c.start_value)) c.start_value = kNaN;
     job_.scan_coordinates.push_back(std::move(c));
+    return &job_.scan_coordinates.back();
   }
 
   bool continue_zmatrix(std::string_view s) {
@@ -895,8 +1091,139 @@ class Reader {
   void read_variable_line(std::string_view s) {
     // "D7                 -180.     Scan 12   30."
     std::string_view w[5];
-    if (detail::split_blank_words(s, w, 5) >= 3 && w[2] == "Scan")
-      add_scan_coordinate(w[0], std::string(), w[1]);
+    const std::size_t n = detail::split_blank_words(s, w, 5);
+    if (n < 3 || w[2] != "Scan") return;
+    ScanCoordinate* c = add_scan_coordinate(w[0], std::string(), w[1]);
+    int steps = 0;
+    double size = 0.0;
+    if (c != nullptr && n == 5 && read_int(w[3], steps) && steps > 0 && read_double(w[4], size)) {
+      c->steps = steps;
+      c->step_size = size;
+    }
+  }
+
+  // -- the steps of scanned coordinates and the scan's summary --
+
+  /// A coordinate the echoed input section scans: by its definition for a ModRedundant line,
+  /// by its name for a generalized internal coordinate.
+  struct EchoedScan {
+    std::string name;
+    std::string definition;
+    int steps = 0;
+    double step_size = kNaN;
+  };
+
+  void read_echoed_scan(std::string_view s) {
+    EchoedScan scan;
+    if (read_modredundant_scan(s, scan.definition, scan.steps, scan.step_size) ||
+        read_gic_scan(s, scan.name, scan.definition, scan.steps, scan.step_size)) {
+      echoed_scans_.push_back(std::move(scan));
+    }
+  }
+
+  /// Gives the scanned coordinates the steps the echoed section gives them, and takes a
+  /// generalized internal coordinate the section scans as a scanned one when the parameter
+  /// table did not mark it.
+  void settle_scan_steps() {
+    for (const EchoedScan& echoed : echoed_scans_) {
+      ScanCoordinate* found = nullptr;
+      for (ScanCoordinate& c : job_.scan_coordinates) {
+        const bool same = echoed.name.empty() ? same_definition(c.definition, echoed.definition)
+                                              : detail::equals_ignoring_case(c.name, echoed.name);
+        if (same) {
+          found = &c;
+          break;
+        }
+      }
+      if (found == nullptr && !echoed.name.empty()) {
+        ScanCoordinate c;
+        c.name = echoed.name;
+        c.definition = echoed.definition;
+        job_.scan_coordinates.push_back(std::move(c));
+        found = &job_.scan_coordinates.back();
+      }
+      if (found != nullptr && found->steps == 0) {
+        found->steps = echoed.steps;
+        found->step_size = echoed.step_size;
+      }
+    }
+  }
+
+  void begin_scan_summary(std::string_view s) {
+    // "Summary of Optimized Potential Surface Scan (add -512.0 to energies):"
+    ScanSummary summary;
+    summary.line = line_number_;
+    const std::size_t add = s.find("(add ");
+    std::string_view word;
+    if (add != s.npos && detail::split_blank_words(s.substr(add + 5), &word, 1) >= 1 &&
+        !read_double(word, summary.offset)) {
+      summary.offset = 0.0;
+    }
+    job_.scan_summary = std::move(summary);
+    summary_block_.clear();
+    state_ = State::kScanSummary;
+  }
+
+  bool continue_scan_summary(std::string_view raw, std::string_view s) {
+    ScanSummary& summary = job_.scan_summary;
+    std::string_view w[kSummaryMostPoints + 1];
+    const std::size_t n = detail::split_blank_words(s, w, kSummaryMostPoints + 1);
+    // "                           1         2         3         4         5"
+    bool heading = n >= 1 && n <= kSummaryMostPoints;
+    int numbers[kSummaryMostPoints] = {};
+    for (std::size_t k = 0; heading && k < n; ++k) heading = read_int(w[k], numbers[k]);
+    if (heading) {
+      summary_block_.clear();
+      for (std::size_t k = 0; k < n; ++k) {
+        summary_block_.push_back(summary.points.size());
+        ScanSummaryPoint point;
+        point.number = numbers[k];
+        point.values.assign(summary.names.size(), kNaN);
+        summary.points.push_back(std::move(point));
+      }
+      summary_row_ = 0;
+      return true;
+    }
+    double values[kSummaryMostPoints];
+    std::string_view label;
+    const std::size_t count = summary_block_.size();
+    if (count == 0 || !read_summary_fields(raw, count, values, label) || label.empty()) {
+      state_ = State::kNone;
+      return false;
+    }
+    if (n >= 2 && (w[0] == "Eigenvalues" || w[0] == "EIGENVALUES") && w[1] == "--") {
+      // "     Eigenvalues --  -167.20970-167.20943-167.20858-167.20714-167.20517"
+      for (std::size_t k = 0; k < count; ++k) {
+        summary.points[summary_block_[k]].energy = values[k] + summary.offset;
+      }
+      return true;
+    }
+    // "           D8        -158.09957-157.08749-156.13030-155.32017-154.82956"
+    if (label.find_first_of(" \t") != label.npos) {
+      state_ = State::kNone;
+      return false;
+    }
+    const std::size_t row = summary_row(label);
+    for (std::size_t k = 0; k < count; ++k) {
+      std::vector<double>& point_values = summary.points[summary_block_[k]].values;
+      if (point_values.size() <= row) point_values.resize(row + 1, kNaN);
+      point_values[row] = values[k];
+    }
+    return true;
+  }
+
+  /// The index of the summary's row `name`, added when the summary had none: rows come in
+  /// the same order in every block.
+  std::size_t summary_row(std::string_view name) {
+    std::vector<std::string>& names = job_.scan_summary.names;
+    std::size_t row =
+        summary_row_ < names.size() && names[summary_row_] == name ? summary_row_ : names.size();
+    if (row == names.size()) {
+      row = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+      if (row == names.size()) names.emplace_back(name);
+    }
+    summary_row_ = row + 1;
+    return row;
   }
 
   std::string path_;
@@ -922,6 +1249,8 @@ class Reader {
   bool charge_done_ = false;
 
   Orientation geometry_kind_ = Orientation::kNone;
+  Orientation step_kind_ = Orientation::kNone;  ///< the kind that opened the job's last step
+  bool geometry_wanted_ = true;  ///< the rows of the block being read may become a geometry
   std::size_t geometry_heading_line_ = 0;
   int heading_lines_ = 0;
   std::size_t columns_ = 6;
@@ -930,6 +1259,9 @@ class Reader {
 
   Level level_ = Level::kNone;
   double level_energy_ = kNaN;
+  int excited_state_ = 0;    ///< the number of the last "Excited State N:" line
+  int followed_state_ = 0;   ///< the state marked "This state for optimization"; 0 before
+  int corrected_state_ = 0;  ///< the state of the CIS(D) block being read
   Convergence convergence_;
   int convergence_rows_ = 0;
 
@@ -938,6 +1270,9 @@ class Reader {
   int parameter_dashes_ = 0;
   int zmatrix_atom_ = 0;
   std::vector<std::pair<std::string, std::string>> zmatrix_variables_;
+  std::vector<EchoedScan> echoed_scans_;
+  std::vector<std::size_t> summary_block_;  // the summary's points of its current block
+  std::size_t summary_row_ = 0;             // the row the next line of the block is
   int unrelaxed_point_ = 0;
   int unrelaxed_point_count_ = 0;
 
@@ -1066,6 +1401,13 @@ Frame to_frame(const LogJob& job, std::size_t frame_index) {
     frame.convergence.rms_displacement = printed.convergence->rms_displacement.value;
   }
   return frame;
+}
+
+double ScanSummary::value(const ScanSummaryPoint& point, const std::string& name) const {
+  for (std::size_t row = 0; row < names.size(); ++row) {
+    if (names[row] == name) return row < point.values.size() ? point.values[row] : kNaN;
+  }
+  return kNaN;
 }
 
 std::string termination_error(const LogJob& job) {

@@ -87,12 +87,45 @@ struct Convergence {
 };
 
 /// A coordinate that the job scans, as marked "Scan" in the initial parameter table of an
-/// optimisation or in the Z-matrix variables.
+/// optimisation or in the Z-matrix variables, or a generalized internal coordinate the echoed
+/// input section gives steps.
 struct ScanCoordinate {
-  std::string name;        ///< "D25", or the Z-matrix variable "D7"
+  std::string name;        ///< "D25", the Z-matrix variable "D7", the GIC's name "RC2Cl1"
   std::string definition;  ///< "D(3,4,9,10)"; for a Z-matrix variable built from the
-                           ///< Z-matrix lines, empty when they do not define it plainly
+                           ///< Z-matrix lines, empty when they do not define it plainly; for
+                           ///< a GIC its expression less a constant factor ("R(1,2)")
   double start_value = std::numeric_limits<double>::quiet_NaN();  ///< Angstrom or degrees
+  /// The steps the scan takes it, one fewer than its values, as the input says ("S 45 8.0"
+  /// of a ModRedundant line echoed, NSteps of a GIC, "Scan 12 30." of a Z-matrix variable);
+  /// 0 when the output does not say.
+  int steps = 0;
+  /// The change per step as the input gives it; NaN when the output does not say.
+  double step_size = std::numeric_limits<double>::quiet_NaN();
+};
+
+/// One point of the summary that ends a relaxed scan.
+struct ScanSummaryPoint {
+  int number = 0;  ///< the scan point, as the summary numbers it
+  /// Hartree, the heading's offset added; NaN where the field holds no number.
+  double energy = std::numeric_limits<double>::quiet_NaN();
+  /// One per ScanSummary::names (fewer when a later block adds a row: the rest are NaN);
+  /// Angstrom or degrees, NaN where the field holds no number.
+  std::vector<double> values;
+};
+
+/// "Summary of Optimized Potential Surface Scan", which Gaussian prints when a relaxed scan
+/// ends: blocks of up to five points, a row of point numbers, one of energies ("Eigenvalues
+/// --", "EIGENVALUES --") and one per coordinate. Fields are ten characters wide and run
+/// together when a number fills one ("-158.09957-157.08749"); they are read by width.
+struct ScanSummary {
+  std::vector<std::string> names;        ///< the coordinates' rows, in order ("R1", "D5", "RC2Cl1")
+  std::vector<ScanSummaryPoint> points;  ///< in printed order
+  /// What the heading says to add to every energy ("(add -512.0 to energies):"); 0 without.
+  double offset = 0.0;
+  std::size_t line = 0;  ///< 1-based line of the heading; 0 when the job printed none
+
+  /// The value of row `name` at `point`; NaN where the summary has none.
+  VORM_EXPORT double value(const ScanSummaryPoint& point, const std::string& name) const;
 };
 
 /// One printed geometry and what Gaussian printed about it before the next geometry.
@@ -103,11 +136,11 @@ struct LogFrame {
   /// The last "SCF Done" energy of this geometry in Hartree; NaN when none was printed.
   double scf_energy = std::numeric_limits<double>::quiet_NaN();
   /// The energy of the level the job works at, the one its optimisation minimises: the ONIOM
-  /// extrapolated energy; the total energy of the excited state a CIS, TD or EOM job follows;
-  /// CCSD(T) or QCISD(T); the last E(CORR) of CCD, CCSD, QCISD (E(CI) of CID, CISD); MP5;
-  /// MP4(SDTQ), MP4(SDQ), MP4(DQ); MP3; MP2 or a double hybrid's total; else scf_energy. Of
-  /// those printed for this geometry, the first in that order. For a step of a dynamics
-  /// trajectory the potential energy (EPot) of its summary.
+  /// extrapolated energy; the total energy of the excited state a CIS, TD or EOM job follows
+  /// (of a CIS(D) job, E(CIS(D)) of that state); CCSD(T) or QCISD(T); the last E(CORR) of CCD,
+  /// CCSD, QCISD (E(CI) of CID, CISD); MP5; MP4(SDTQ), MP4(SDQ), MP4(DQ); MP3; MP2 or a double
+  /// hybrid's total; else scf_energy. Of those printed for this geometry, the first in that order.
+  /// For a step of a dynamics trajectory the potential energy (EPot) of its summary.
   double energy = std::numeric_limits<double>::quiet_NaN();
   /// An energy was printed for this geometry: then `energy` holds it even when it is no
   /// finite number, as a damaged or edited output may print ("nan", "inf", or a number past
@@ -127,7 +160,8 @@ struct LogFrame {
   int dynamics_step = 0;
 };
 
-/// Which printed orientation a job's geometries come from: the first kind the job prints.
+/// The kinds of orientation Gaussian prints a geometry in: "Input orientation:", "Standard
+/// orientation:", "Z-Matrix orientation:" (the input's frame of a Z-matrix input).
 enum class Orientation { kNone, kInput, kStandard, kZMatrix };
 
 /// Relaxed: optimisations on scan points ("on scan point K out of N"); unrelaxed: the
@@ -151,15 +185,22 @@ struct LogJob {
   std::vector<ChargeMultiplicity> charge_multiplicity;
   std::vector<int> atomic_numbers;    ///< of the job's first geometry; 0 ghost (Bq), -1 dummy
   std::vector<std::string> elements;  ///< the same atoms as symbols: "C", "Bq", "X"
-  Orientation orientation = Orientation::kNone;
-  /// Every geometry of the chosen orientation with the job's atoms, in printed order. The copy
-  /// of the final geometry that Gaussian prints once more after an optimisation is not one.
+  Orientation orientation = Orientation::kNone;  ///< the first kind the job prints
+  /// One geometry per step of the job, with the job's atoms, in printed order, each with what
+  /// Gaussian printed for it. A step prints its geometry in the input's frame (Input or
+  /// Z-Matrix orientation) and turned into the standard orientation; it is one geometry, in the
+  /// input's frame wherever the step prints it, else in the standard orientation (the last
+  /// one the step prints: Gaussian prints a second when the symmetry it tried first fails).
+  /// The copy of the final geometry that Gaussian prints once more after an optimisation is
+  /// not one.
   /// The frames of a dynamics job are the steps of its trajectory instead: the geometry of each
   /// step's summary (printed in bohr) with its potential energy (EPot) as `energy` and no SCF
   /// energy, a step printed again (Gaussian recomputes a step it rejected) replacing the one
   /// printed before; the geometries it computes energies at on the way are not frames.
   std::vector<LogFrame> frames;
   std::vector<ScanCoordinate> scan_coordinates;
+  /// The last summary of a relaxed scan the job printed; its line is 0 when there is none.
+  ScanSummary scan_summary;
   ScanKind scan = ScanKind::kNone;
   /// From the route (a BOMD or ADMP keyword) or the input data of link 118 or 121.
   Dynamics dynamics = Dynamics::kNone;

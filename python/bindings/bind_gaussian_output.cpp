@@ -10,10 +10,13 @@
 
 #include "g16/log/log_reader.hpp"
 #include "g16/log/profile_points.hpp"
+#include "profile/grid.hpp"
+#include "profile/profile.hpp"
 #include "profile/profile_html.hpp"
 #include "profile/profile_sources.hpp"
 #include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
+#include "scan/gaussian_definition.hpp"
 #include "xyz/xyz_frame_model.hpp"
 #include "xyz/xyz_reader.hpp"
 #include "xyz/xyz_writer.hpp"
@@ -56,6 +59,52 @@ struct GaussianOutput {
   }
 };
 
+/// The grid of the output's scan of two coordinates at once, as kintrel-profile reads it: the
+/// points of the job it profiles, each at its place.
+struct ScanGrid {
+  profile::Profile profile;
+};
+
+/// The points of the job kintrel-profile profiles, with their grid when they lie on one (a
+/// scan of two coordinates at once).
+ScanGrid grid_of(const GaussianOutput& output) {
+  ScanGrid grid;
+  const std::optional<std::size_t> job = log::profile_job(output.data);
+  if (!job) return grid;
+  const log::LogJob& scanned = output.data.jobs[*job];
+  grid.profile.points = profile::select_points(scanned);
+  std::vector<std::string> warnings;
+  grid.profile.grid = profile::output_grid(scanned, grid.profile.points, warnings);
+  return grid;
+}
+
+/// The lowest path across the grid between two point numbers, and its saddle.
+std::pair<std::vector<int>, int> lowest_path(const GaussianOutput& output,
+                                             const Given<kind::OptionalInt>& from,
+                                             const Given<kind::OptionalInt>& to) {
+  const std::optional<int> from_point = to_optional_int(from.object, "from_point");
+  const std::optional<int> to_point = to_optional_int(to.object, "to_point");
+  const ScanGrid grid = grid_of(output);
+  const profile::Profile& shown = grid.profile;
+  // The library refuses a profile without a grid and ends that are no points of it.
+  const std::optional<profile::GridPath> path = profile::grid_path(shown, from_point, to_point);
+  std::pair<std::vector<int>, int> found;
+  if (!path) {
+    int first = 0;
+    int last = 0;
+    for (const profile::Point& point : shown.points) {
+      if (!point.cell) continue;
+      if (first == 0) first = point.number;
+      last = point.number;
+    }
+    throw Error("No path from point " + std::to_string(from_point.value_or(first)) + " to point " +
+                std::to_string(to_point.value_or(last)) + ": points without an energy part them");
+  }
+  for (const std::size_t p : path->points) found.first.push_back(shown.points[p].number);
+  found.second = shown.points[path->saddle].number;
+  return found;
+}
+
 GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {
   const FilePath path = to_path(given.object, "path");
   return on_file(path, [&path] {
@@ -78,8 +127,9 @@ xyz::XyzFrame frame_of(const GaussianOutput& output, const Given<kind::Int>& ind
 /// The page of the job kintrel-profile would profile, with the columns of `coordinates`.
 std::string page_of(const GaussianOutput& o, const std::vector<std::string>& coordinates) {
   const std::size_t job = profile::select_job(o.data, std::nullopt, o.path);
-  const profile::Profile p =
-      profile::job_profile(o.data, job, o.path, coordinates, profile::Reference::kFirst);
+  std::vector<std::string> gridWarnings;
+  const profile::Profile p = profile::job_profile(o.data, job, o.path, coordinates,
+                                                  profile::Reference::kFirst, gridWarnings);
   return profile::build_html(o.data.jobs[job], p, profile::ts_guess(p.points));
 }
 
@@ -162,9 +212,84 @@ void bind_gaussian_output(py::module_& m) {
                " geometries, route=" + py::repr(py::str(j.route)).cast<std::string>() + ")";
       });
 
+  py::class_<ScanGrid>(
+      m, "ScanGrid",
+      R"doc(The grid of a relaxed scan of two coordinates at once, as kintrel-profile reads it: every value of the one with every value of the other, each point at its place (i, j). Rows run along the first coordinate, the one the scan steps through fastest; columns along the second.)doc")
+      .def_property_readonly(
+          "shape",
+          [](const ScanGrid& g) {
+            return std::make_pair(g.profile.grid->rows(), g.profile.grid->columns());
+          },
+          "(rows, columns): how many values each coordinate takes.")
+      .def_property_readonly(
+          "names",
+          [](const ScanGrid& g) {
+            return std::vector<std::string>{g.profile.grid->axes[0].column.name,
+                                            g.profile.grid->axes[1].column.name};
+          },
+          "The two coordinates as the output names them (\"D1\", \"D5\").")
+      .def_property_readonly(
+          "definitions",
+          [](const ScanGrid& g) {
+            return std::vector<std::string>{
+                scan::gaussian_definition(g.profile.grid->axes[0].column.spec),
+                scan::gaussian_definition(g.profile.grid->axes[1].column.spec)};
+          },
+          "The two coordinates as Gaussian defines them (\"D(4,1,2,3)\").")
+      .def_property_readonly(
+          "values",
+          [](const ScanGrid& g) {
+            py::list values;
+            for (const profile::Axis& axis : g.profile.grid->axes) {
+              values.append(
+                  table_array<double>(1, axis.values.size(), [&axis](std::size_t, std::size_t k) {
+                    return axis.values[k];
+                  }).attr("reshape")(axis.values.size()));
+            }
+            return values;
+          },
+          "The values of the two coordinates, two read-only float64 arrays in the order the scan "
+          "takes them (Angstrom or degrees; a dihedral's go on past 180 without a jump: 38.3, "
+          "46.3, ..., 398.3).")
+      .def_property_readonly(
+          "energies",
+          [](const ScanGrid& g) {
+            const profile::EnergyGrid energies = profile::energy_grid(g.profile);
+            return table_array<double>(energies.rows, energies.columns,
+                                       [&energies](std::size_t i, std::size_t j) {
+                                         return energies.at({i, j});
+                                       });
+          },
+          "The energy of the point at each place in Hartree, a read-only float64 array of shape "
+          "`shape`; nan where the scan has no point or the point no usable energy.")
+      .def_property_readonly(
+          "points",
+          [](const ScanGrid& g) {
+            const profile::Grid& grid = *g.profile.grid;
+            return table_array<int>(grid.rows(), grid.columns(), [&](std::size_t i, std::size_t j) {
+              const std::optional<std::size_t> at = grid.point_at({i, j});
+              return at ? g.profile.points[*at].number : 0;
+            });
+          },
+          "The number of the point at each place, a read-only int array of shape `shape`; 0 "
+          "where the scan has no point (a run that stopped early).")
+      .def_property_readonly(
+          "wraps",
+          [](const ScanGrid& g) {
+            return std::make_pair(g.profile.grid->axes[0].wraps, g.profile.grid->axes[1].wraps);
+          },
+          "For each coordinate, whether it is a dihedral whose values go once round, so that "
+          "its last place and its first are neighbours.")
+      .def("__repr__", [](const ScanGrid& g) {
+        return "ScanGrid(" + g.profile.grid->axes[0].column.name + " (" +
+               std::to_string(g.profile.grid->rows()) + " values) x " +
+               g.profile.grid->axes[1].column.name + " (" +
+               std::to_string(g.profile.grid->columns()) + " values))";
+      });
+
   py::class_<GaussianOutput>(
       m, "GaussianOutput",
-      R"doc(What a Gaussian 09/16 output file holds: every printed geometry (of all its jobs, in printed order), with energies and convergence.
+      R"doc(What a Gaussian 09/16 output file holds: the geometry of every step (of all its jobs, in printed order), with energies and convergence.
 
 Energies are in Hartree, positions in Angstrom.)doc")
       .def_property_readonly(
@@ -200,8 +325,9 @@ Energies are in Hartree, positions in Angstrom.)doc")
             }
             return list;
           },
-          "Every printed geometry (of a molecular dynamics job, the steps of its trajectory), a "
-          "list of read-only float64 arrays of shape (n, 3).")
+          "The geometry of every step, in the input's frame where the step prints it (of a "
+          "molecular dynamics job, the steps of its trajectory), a list of read-only float64 "
+          "arrays of shape (n, 3).")
       .def_property_readonly(
           "scf_energies",
           [](const GaussianOutput& o) {
@@ -276,6 +402,29 @@ Energies are in Hartree, positions in Angstrom.)doc")
           "or a download broken off): the jobs are what the text before the cut holds, whatever "
           "Gaussian wrote after it. A plain file cut short cannot be told from one that ends "
           "there.")
+      .def_property_readonly(
+          "grid",
+          [](const GaussianOutput& o) -> std::optional<ScanGrid> {
+            ScanGrid grid = grid_of(o);
+            if (!grid.profile.grid) return std::nullopt;
+            return grid;
+          },
+          "The grid of a relaxed scan of two coordinates at once (ScanGrid), of the job "
+          "kintrel-profile profiles, with every point of the scan's summary where the output "
+          "holds only some of their optimisations; None for a scan of one coordinate, a file "
+          "without a scan, or points that lie on no grid.")
+      .def("lowest_path", &lowest_path, py::arg("from_point") = py::none(),
+           py::arg("to_point") = py::none(),
+           "The lowest path across the grid from point from_point to point to_point (point "
+           "numbers; by default the first and the last point), as kintrel-profile finds it: of "
+           "all paths moving to any of the eight places around (across the ends of a dihedral "
+           "that goes once round), the one whose highest energy is lowest, then the one with "
+           "the fewest moves, then the least energy in all. Returns (points, saddle): the "
+           "point numbers along it and the number of its highest point. Raises vorm.Error "
+           "\"No grid: the scan does not step two coordinates at once\", \"from_point 9 is no "
+           "point of the grid (its points are numbered 1 to 6)\", \"from_point 3 has no "
+           "energy; no path starts there\", \"No path from point 1 to point 3: points without "
+           "an energy part them\".")
       .def("frame", &frame_of, py::arg("index") = -1,
            "Geometry index (default: the last; negative counts from the end) as an XyzFrame "
            "whose comment line gives its energy and convergence values (\"E=-76.0107 "

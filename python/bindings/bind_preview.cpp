@@ -98,20 +98,6 @@ std::string page_of(const runner::XtbScan& s) {
                              profile::ts_guess_point(profile_points(s)));
 }
 
-/// A float64 array of shape (points, columns) filled by `value(point, column)`, read-only.
-template <class Value>
-py::array_t<double> table(std::size_t rows, std::size_t columns, Value value) {
-  py::array_t<double> array({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
-  auto out = array.mutable_unchecked<2>();
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < columns; ++c) {
-      out(static_cast<py::ssize_t>(r), static_cast<py::ssize_t>(c)) = value(r, c);
-    }
-  }
-  array.attr("flags").attr("writeable") = false;
-  return array;
-}
-
 }  // namespace
 
 void bind_preview(py::module_& m) {
@@ -154,23 +140,26 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "values",
           [](const runner::XtbScan& s) {
-            return table(s.points.size(), s.job.coordinates.size(),
-                         [&s](std::size_t p, std::size_t c) { return s.points[p].values[c]; });
+            return table_array<double>(
+                s.points.size(), s.job.coordinates.size(),
+                [&s](std::size_t p, std::size_t c) { return s.points[p].values[c]; });
           },
           "Where xtb left each coordinate at each point, shape (points, coordinates): Angstrom "
           "for bonds, degrees for angles and dihedrals (in (-180, 180]).")
       .def_property_readonly(
           "targets",
           [](const runner::XtbScan& s) {
-            return table(s.points.size(), s.job.coordinates.size(),
-                         [&s](std::size_t p, std::size_t c) { return s.points[p].targets[c]; });
+            return table_array<double>(
+                s.points.size(), s.job.coordinates.size(),
+                [&s](std::size_t p, std::size_t c) { return s.points[p].targets[c]; });
           },
           "Where the scan puts each coordinate at each point, shape (points, coordinates).")
       .def_property_readonly(
           "energies",
           [](const runner::XtbScan& s) {
-            return table(s.points.size(), 1,
-                         [&s](std::size_t p, std::size_t) { return s.points[p].frame.energy; })
+            return table_array<double>(
+                       s.points.size(), 1,
+                       [&s](std::size_t p, std::size_t) { return s.points[p].frame.energy; })
                 .attr("reshape")(s.points.size());
           },
           "xtb's energy of each point in Hartree, without the constraints' bias.")
@@ -178,10 +167,11 @@ void bind_preview(py::module_& m) {
           "relative",
           [](const runner::XtbScan& s) {
             const double first = s.points.empty() ? 0.0 : s.points.front().frame.energy;
-            return table(s.points.size(), 1,
-                         [&s, first](std::size_t p, std::size_t) {
-                           return (s.points[p].frame.energy - first) * runner::kHartreeInKcalPerMol;
-                         })
+            return table_array<double>(s.points.size(), 1,
+                                       [&s, first](std::size_t p, std::size_t) {
+                                         return (s.points[p].frame.energy - first) *
+                                                runner::kHartreeInKcalPerMol;
+                                       })
                 .attr("reshape")(s.points.size());
           },
           "The energies relative to the first point, in kcal/mol.")

@@ -58,6 +58,13 @@ std::vector<XyzFrame> read_xyz(const Given<kind::Path>& given) {
   const FilePath path = to_path(given.object, "path");
   xyz::ParseResult result = on_file(path, [&path] { return xyz::parseFileOrThrow(path.native); });
   if (!result.is_valid()) throw Error(result.errorMessage);
+  // Lines read past without being taken (cell vectors between frames), as Python warns.
+  for (const std::string& warning : result.warnings) {
+    const py::str text = message_text(warning);
+    if (PyErr_WarnEx(PyExc_UserWarning, text.cast<std::string>().c_str(), 1) != 0) {
+      throw py::error_already_set();
+    }
+  }
   return std::move(result.frames);
 }
 
@@ -162,7 +169,9 @@ them ("E=-76.02 MaxF=0.0012", "0 1", "charge=-1 mult=2"); set the comment to cha
 
 Raises OSError (FileNotFoundError, IsADirectoryError, PermissionError, ...) with the path
 when the file cannot be opened or read, and vorm.Error with the reader's message for text that
-is no XYZ ("Empty content", "Failed to parse any valid frames").)doc");
+is no XYZ ("Empty content", "Failed to parse any valid frames", "Line 4, after frame 1, is no
+atom count that starts a next frame: 'END'"). Lines of cell vectors after the atoms of frames
+(VEC1 to VEC3, Tv) are skipped with a UserWarning.)doc");
   m.def(
       "write_xyz", &write_xyz, py::arg("path"), py::arg("frames"),
       R"doc(Writes frames (a list of XyzFrame, or one) to path as XYZ: the atom count, the comment line as it stands, and one line per atom with six decimals.

@@ -180,6 +180,20 @@ py::array_t<double> positions_array(std::size_t n, Row row) {
   return array;
 }
 
+/// An array of shape (rows, columns) of `T` filled by `value(row, column)`, read-only.
+template <class T, class Value>
+py::array_t<T> table_array(std::size_t rows, std::size_t columns, Value value) {
+  py::array_t<T> array({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(columns)});
+  auto out = array.template mutable_unchecked<2>();
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      out(static_cast<py::ssize_t>(r), static_cast<py::ssize_t>(c)) = value(r, c);
+    }
+  }
+  array.attr("flags").attr("writeable") = false;
+  return array;
+}
+
 /// The rows of an array-like of shape (expected, 3) as float64. Raises ValueError naming the
 /// shape found when it has another shape or a value is not finite; TypeError when it holds
 /// no numbers.

@@ -6,6 +6,7 @@ Reading and writing::
     job = vorm.GaussianInput.read("ts.gjf")            # the first job of the file
     job.positions                                      # numpy array (n, 3), Angstrom
     out = vorm.read_gaussian_output("scan.log")        # geometries, energies, convergence
+    out.grid, out.lowest_path()                        # a scan of two coordinates at once
 
 A relaxed scan as kintrel builds it::
 
@@ -38,6 +39,7 @@ from ._vorm import (
     OutputJob,
     PreviewScan,
     ScanBlock,
+    ScanGrid,
     XyzFrame,
     __version__,
     gic_scan,
@@ -53,6 +55,7 @@ __all__ = [
     "OutputJob",
     "PreviewScan",
     "ScanBlock",
+    "ScanGrid",
     "XyzFrame",
     "XyzTrajectory",
     "__version__",
@@ -66,7 +69,9 @@ __all__ = [
 ]
 
 # The classes print and pickle-name themselves as vorm.X, where users find them.
-for _cls in (GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, XyzFrame,
-             XyzTrajectory):
+for _cls in (
+    GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, ScanGrid, XyzFrame,
+    XyzTrajectory,
+):
     _cls.__module__ = __name__
 del _cls

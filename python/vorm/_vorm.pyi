@@ -53,7 +53,9 @@ def read_xyz(path: _Path) -> list[XyzFrame]:
 
 Raises OSError (FileNotFoundError, IsADirectoryError, PermissionError, ...) with the path
 when the file cannot be opened or read, and vorm.Error with the reader's message for text that
-is no XYZ ("Empty content", "Failed to parse any valid frames")."""
+is no XYZ ("Empty content", "Failed to parse any valid frames", "Line 4, after frame 1, is no
+atom count that starts a next frame: 'END'"). Lines of cell vectors after the atoms of frames
+(VEC1 to VEC3, Tv) are skipped with a UserWarning."""
 
 def write_xyz(path: _Path, frames: XyzFrame | Iterable[XyzFrame]) -> None:
     """Writes frames (a list of XyzFrame, or one) to path as XYZ: the atom count, the comment line as it stands, and one line per atom with six decimals.
@@ -200,7 +202,7 @@ class OutputJob:
         """"BOMD" or "ADMP" for a molecular dynamics job, whose geometries are the steps of its trajectory with their potential energies (EPot), not optimised ones; None for any other job."""
 
 class GaussianOutput:
-    """What a Gaussian 09/16 output file holds: every printed geometry (of all its jobs, in printed order), with energies and convergence.
+    """What a Gaussian 09/16 output file holds: the geometry of every step (of all its jobs, in printed order), with energies and convergence.
 
     Energies are in Hartree, positions in Angstrom."""
 
@@ -212,7 +214,7 @@ class GaussianOutput:
         """The element symbols of the atoms (of the first job with a geometry): "Bq" for a ghost atom, "X" for a dummy atom."""
     @property
     def geometries(self) -> list[npt.NDArray[np.float64]]:
-        """Every printed geometry (of a molecular dynamics job, the steps of its trajectory), a list of read-only float64 arrays of shape (n, 3)."""
+        """The geometry of every step, in the input's frame where the step prints it (of a molecular dynamics job, the steps of its trajectory), a list of read-only float64 arrays of shape (n, 3)."""
     @property
     def scf_energies(self) -> npt.NDArray[np.float64]:
         """The last SCF energy of each geometry, float64 array aligned with geometries; nan where none was printed."""
@@ -234,6 +236,13 @@ class GaussianOutput:
     @property
     def compressed_stream_cut(self) -> bool:
         """True when the file is gzip data whose compressed stream stops before its end (a copy or a download broken off): the jobs are what the text before the cut holds, whatever Gaussian wrote after it. A plain file cut short cannot be told from one that ends there."""
+    @property
+    def grid(self) -> ScanGrid | None:
+        """The grid of a relaxed scan of two coordinates at once (ScanGrid), of the job kintrel-profile profiles, with every point of the scan's summary where the output holds only some of their optimisations; None for a scan of one coordinate, a file without a scan, or points that lie on no grid."""
+    def lowest_path(
+        self, from_point: int | None = None, to_point: int | None = None
+    ) -> tuple[list[int], int]:
+        """The lowest path across the grid from point from_point to point to_point (point numbers; by default the first and the last point), as kintrel-profile finds it: of all paths moving to any of the eight places around (across the ends of a dihedral that goes once round), the one whose highest energy is lowest, then the one with the fewest moves, then the least energy in all. Returns (points, saddle): the point numbers along it and the number of its highest point. Raises vorm.Error "No grid: the scan does not step two coordinates at once", "from_point 9 is no point of the grid (its points are numbered 1 to 6)", "from_point 3 has no energy; no path starts there", "No path from point 1 to point 3: points without an energy part them"."""
     def frame(self, index: int = -1) -> XyzFrame:
         """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012"). Raises IndexError "geometry index 18 out of range (the output has 18 geometries)" outside the geometries."""
     def to_html(self, path: _Path, coordinates: Sequence[str] = []) -> None:
@@ -241,6 +250,31 @@ class GaussianOutput:
     def _repr_html_(self) -> str | None:
         """The page of to_html inside an iframe, so that a notebook shows the scan; None for an output without a geometry with an energy."""
     def __len__(self) -> int: ...
+
+class ScanGrid:
+    """The grid of a relaxed scan of two coordinates at once, as kintrel-profile reads it: every value of the one with every value of the other, each point at its place (i, j). Rows run along the first coordinate, the one the scan steps through fastest; columns along the second."""
+
+    @property
+    def shape(self) -> tuple[int, int]:
+        """(rows, columns): how many values each coordinate takes."""
+    @property
+    def names(self) -> list[str]:
+        """The two coordinates as the output names them ("D1", "D5")."""
+    @property
+    def definitions(self) -> list[str]:
+        """The two coordinates as Gaussian defines them ("D(4,1,2,3)")."""
+    @property
+    def values(self) -> list[npt.NDArray[np.float64]]:
+        """The values of the two coordinates, two read-only float64 arrays in the order the scan takes them (Angstrom or degrees; a dihedral's go on past 180 without a jump: 38.3, 46.3, ..., 398.3)."""
+    @property
+    def energies(self) -> npt.NDArray[np.float64]:
+        """The energy of the point at each place in Hartree, a read-only float64 array of shape `shape`; nan where the scan has no point or the point no usable energy."""
+    @property
+    def points(self) -> npt.NDArray[np.int32]:
+        """The number of the point at each place, a read-only int array of shape `shape`; 0 where the scan has no point (a run that stopped early)."""
+    @property
+    def wraps(self) -> tuple[bool, bool]:
+        """For each coordinate, whether it is a dihedral whose values go once round, so that its last place and its first are neighbours."""
 
 def read_gaussian_output(path: _Path) -> GaussianOutput:
     """Reads a Gaussian 09/16 output file (.log, .out, also gzip-compressed).

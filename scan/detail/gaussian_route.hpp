@@ -19,17 +19,20 @@ struct RouteOption {
 
 /// One keyword of a route as Gaussian reads it: "Opt=(TS,CalcFC)" is the keyword "opt" with
 /// the options "TS" and "CalcFC". A keyword whose parentheses stay open at the end of its
-/// word ("opt=(ts," "calcfc)") spans the following words until they close.
+/// word ("opt=(ts," "calcfc)") spans the following words until they close, and one with
+/// blanks around its "=" ("Opt" "=" "Tight") the words they split. A "#" that opens a line
+/// of the route (an output echoes a route of several such lines as "#p opt #SP") is no part
+/// of the keyword after it.
 struct RouteKeyword {
   std::size_t first_word = 0;
   std::size_t last_word = 0;
-  std::string name;                  ///< lower case, without the leading "#" of the route
+  std::string name;                  ///< lower case, without the "#" of a line of the route
   std::vector<RouteOption> options;  ///< option names in order; values after "=" are not here
   bool closed = true;                ///< every parenthesis it opens closes again
 };
 
 /// The keywords of the route words, in order. Print-level words ("#", "#p", "#N", "#t")
-/// give no keyword.
+/// give no keyword, wherever they stand.
 std::vector<RouteKeyword> route_keywords(const std::vector<std::string>& words);
 
 /// The text of one option as written.
@@ -46,9 +49,14 @@ bool coordinates_in_bohr(const std::vector<std::string>& words);
 /// (ModRedundant, AddRedundant, AddGIC or ReadAllGIC).
 bool has_coordinate_section(const std::vector<std::string>& words);
 
+/// The first opt or geom keyword, as written without the route's "#", that asks for a
+/// coordinate-modification section ("opt=(modredundant,maxcycles=3)"); empty when none does.
+std::string coordinate_section_word(const std::vector<std::string>& words);
+
 /// Readies the route for a block of generalized internal coordinates: the option
-/// ModRedundant or AddRedundant of opt or geom becomes addgic; then the first opt keyword
-/// gains addgic as its last option (opt -> opt(addgic), Opt=TS -> Opt=(TS,addgic),
+/// ModRedundant or AddRedundant of opt (Opt, POpt or FOpt) or geom becomes addgic; then the
+/// first opt keyword gains addgic as its last option (opt -> opt(addgic), Opt=TS ->
+/// Opt=(TS,addgic), "Opt" "=" "Tight" -> Opt=(Tight,addgic),
 /// opt=(ts,calcfc) -> opt=(ts,calcfc,addgic), Opt(TS) -> Opt(TS,addgic)). Nothing is added
 /// where opt or geom already has AddGIC or ReadAllGIC; options that a blank split over
 /// several words gain it in the word that closes them ("Opt(Tight" "MaxCyc=100)" ->

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 /// The options of one run; the files they name live in `folder`.
 std::vector<std::string> options(std::uint8_t pick, const std::string& folder) {
-  switch (pick % 6) {
+  switch (pick % 8) {
     case 0:
       return {};
     case 1:
@@ -39,8 +39,18 @@ std::vector<std::string> options(std::uint8_t pick, const std::string& folder) {
       return {"1-2-3-4", "--csv", folder + "/p.csv", "--xyz", folder + "/p.xyz"};
     case 4:
       return {"--svg", folder + "/p.svg", "--html", folder + "/p.html"};
-    default:
+    case 5:
       return {"1-2", "3-1", "--ts-guess", folder + "/ts.gjf"};
+    // A grid's path between two points, its map, its geometries and its page; its saddle's TS
+    // guess.
+    case 6:
+      return {"--from", "1",
+              "--to",   "6",
+              "--svg",  folder + "/p.svg",
+              "--xyz",  folder + "/p.xyz",
+              "--html", folder + "/p.html"};
+    default:
+      return {"--to", "3", "--ts-guess", folder + "/ts.gjf", "--csv", folder + "/p.csv"};
   }
 }
 

@@ -96,9 +96,12 @@ for f in make_gic_scan add_gic_scan read_structure table_rows save_preview parse
 done
 grep -q ' T vorm::g16::log::profile_points(' <<<"$exported" \
   || fail "libvorm.so does not export profile_points"
+for f in select_points output_grid grid_path lowest_path energy_grid ts_guess_job; do
+  grep -q " T vorm::profile::$f(" <<<"$exported" || fail "libvorm.so does not export the profile's $f"
+done
 grep -q ' V typeinfo for vorm::g16::log::LogParseException$' <<<"$exported" \
   || fail "libvorm.so does not export the output reader's exception"
-internal='vorm::detail::|vorm::g16::gjf::sections::|vorm::scan::(route_keywords|prepare_route_for_gic)'
+internal='vorm::detail::|vorm::g16::gjf::sections::|vorm::scan::(route_keywords|prepare_route_for_gic)|vorm::profile::svg::'
 if grep -E "$internal" <<<"$exported"; then
   fail "libvorm.so exports internal functions"
 fi

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "support/profile_support.hpp"
@@ -112,4 +113,43 @@ TEST(ProfileTable, QuotesCsvNamesThatNeedIt) {
   EXPECT_EQ(profile::format_csv(p),
             "point,\"D,1\",\"say \"\"x\"\"\",energy_hartree,relative_kcal_mol,converged\n"
             "1,1.000000,2.000000,-1.5,0.000000,yes\n");
+}
+
+// A grid's table and CSV give each point its place, counted from 1; a point an output does
+// not hold the optimisation of is "-" for converged, and a value it has not is "-" in the
+// table and empty in the CSV.
+TEST(ProfileTable, GivesEachPointOfAGridItsPlace) {
+  profile::Profile p;
+  p.columns.push_back({"R1", vorm::scan::parse_coordinate_spec("1-2"), true});
+  p.columns.push_back({"R2", vorm::scan::parse_coordinate_spec("2-3"), true});
+  p.grid.emplace();
+  const struct {
+    int number;
+    std::size_t i;
+    std::size_t j;
+    double r2;
+    bool held;
+  } rows[] = {{1, 0, 0, 1.1, true}, {2, 1, 0, 1.1, false}, {12, 9, 10, std::nan(""), false}};
+  for (const auto& row : rows) {
+    profile::Point point;
+    point.number = row.number;
+    point.cell = profile::Cell{row.i, row.j};
+    point.energy = -199.5 - 0.001 * row.number;
+    point.converged = true;
+    point.convergence_unknown = !row.held;
+    if (row.held) point.frame = 0;
+    point.values = {1.0 + 0.1 * static_cast<double>(row.i), row.r2};
+    p.points.push_back(point);
+    p.relative.push_back(-0.6 * row.number);
+  }
+  EXPECT_EQ(profile::format_table(p),
+            "point   i   j     R1     R2  energy_hartree  relative_kcal_mol  converged\n"
+            "    1   1   1  1.000  1.100   -199.50100000              -0.60  yes\n"
+            "    2   2   1  1.100  1.100   -199.50200000              -1.20  -\n"
+            "   12  10  11  1.900      -   -199.51200000              -7.20  -\n");
+  EXPECT_EQ(profile::format_csv(p),
+            "point,i,j,R1,R2,energy_hartree,relative_kcal_mol,converged\n"
+            "1,1,1,1.000000,1.100000,-199.501,-0.600000,yes\n"
+            "2,2,1,1.100000,1.100000,-199.502,-1.200000,-\n"
+            "12,10,11,1.900000,,-199.512,-7.200000,-\n");
 }

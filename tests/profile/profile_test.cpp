@@ -13,6 +13,7 @@
 
 #include "core/error.hpp"
 #include "g16/log/log_reader.hpp"
+#include "profile/ts_guess.hpp"
 #include "scan/request_error.hpp"
 #include "support/profile_support.hpp"
 #include "support/test_support.hpp"
@@ -294,4 +295,52 @@ TEST(ProfileEnergies, RelativeToTheFirstOrTheLowestPoint) {
   EXPECT_DOUBLE_EQ(lowest[0], (-76.4089533147 + 76.4095288871) * 627.509474);
   EXPECT_EQ(lowest[2], 0.0);
   EXPECT_TRUE(profile::relative_energies({}, profile::Reference::kLowest).empty());
+}
+
+// An output that keeps some of a scan's optimisations: the summary gives the rest, without a
+// geometry, with its energy and the values of the scanned coordinates.
+TEST(ProfilePoints, ATrimmedScanGivesEveryPointOfItsSummary) {
+  const auto job = readLogFixture("tests/fixtures/profile/water_bond_trimmed.log").jobs.at(0);
+  const auto p = profileOf(job, {});
+  ASSERT_EQ(p.points.size(), 10u);
+  const double relative[] = {0.0, 1.2, 2.9, 4.8, 6.1, 5.2, 3.0, 0.9, -1.5, -3.2};
+  for (std::size_t k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    const profile::Point& point = p.points[k];
+    const bool held = k < 3 || k == 9;
+    EXPECT_EQ(point.number, static_cast<int>(k) + 1);
+    EXPECT_EQ(point.frame.has_value(), held);
+    EXPECT_EQ(point.convergence_unknown, !held);
+    EXPECT_TRUE(point.converged);
+    EXPECT_NEAR(p.relative[k], relative[k], 0.01);
+    // R1: measured on the geometry, else the summary's.
+    EXPECT_NEAR(point.values.at(0), 0.85 + 0.05 * static_cast<double>(k), 1e-9);
+  }
+  EXPECT_EQ(p.points[4].energy, -75.0 + -0.97793);  // EIGENVALUES with the offset
+  // A coordinate the summary has no row of cannot be given where there is no geometry.
+  const auto measured = profileOf(job, {"2-3"});
+  EXPECT_FALSE(std::isnan(measured.points[2].values.at(0)));
+  EXPECT_TRUE(std::isnan(measured.points[3].values.at(0)));
+  // The points the output holds agree with the summary.
+  EXPECT_TRUE(profile::summary_warnings(job).empty());
+  EXPECT_EQ(profile::ts_guess(p.points), 4u);  // point 5, known from the summary alone
+}
+
+TEST(ProfilePoints, AScanWhoseOptimisationsAgreeWithItsSummaryHasNoWarning) {
+  for (const char* fixture : {kSn2, kH2o2Relaxed, kWaterRelaxed}) {
+    SCOPED_TRACE(fixture);
+    const auto job = readLogFixture(fixture).jobs.at(0);
+    EXPECT_TRUE(profile::summary_warnings(job).empty());
+    // Every point of the summary is one the output holds.
+    EXPECT_EQ(profile::select_points(job).size(), g16log::profile_points(job).size());
+  }
+  // Point 3 of the SN2 scan edited to end 2e-5 Eh above the summary's value.
+  std::string text = vorm_test::readFile(vorm_test::sourcePath(kSn2));
+  const std::string was = "=  -3074.01803854 ";
+  ASSERT_EQ(text.find(was), text.rfind(was));
+  text.replace(text.find(was), was.size(), "=  -3074.01801854 ");
+  EXPECT_THAT(profile::summary_warnings(g16log::parse_log_string(text).jobs.at(0)),
+              ::testing::ElementsAre("point 3: its geometry's energy (-3074.01801854 Eh) and the "
+                                     "scan summary's (-3074.01804000 Eh) differ by more than 1e-5 "
+                                     "Eh"));
 }

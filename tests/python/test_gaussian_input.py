@@ -412,3 +412,40 @@ def test_jobs_written_by_vorm_read_back_in_ase(tmp_path):
         atoms = gaussian.read_gaussian_in(handle)
     assert atoms.get_chemical_symbols() == job.symbols
     np.testing.assert_allclose(atoms.positions, job.positions)
+
+
+# Cartesian lines and then Z-matrix lines with variables, the layout ASE's Gaussian reader
+# accepts; neither the library nor kintrel reads a Z-matrix.
+MIXED = """%chk=borane.chk
+# T B3LYP/6-31G
+# opt=(Tight, MaxCyc=100)
+
+diborane, mixed Cartesian and Z-matrix lines
+
+0 1
+B 0 0.00 0.00 0.00
+H 0 1.31 0.00 0.00
+H 1 r1 2 a1
+B 2 r1 1 a2 3 0
+Variables:
+r1 1.31
+a1 97
+a2 83
+
+"""
+
+
+def test_mixed_zmatrix_input_is_called_a_zmatrix_as_kintrel_calls_it(tmp_path, kintrel):
+    path = tmp_path / "mixed.gjf"
+    path.write_text(MIXED)
+    for read in (vorm.GaussianInput.read, vorm.GaussianInput.read_all):
+        with pytest.raises(vorm.Error) as raised:
+            read(path)
+        assert str(raised.value).endswith(
+            "GJF Parse Error: Z-matrix input is not supported; give the molecule in Cartesian "
+            "coordinates (Z-matrix line: H 1 r1 2 a1)")
+    status, out, err = kintrel(path, "1-2")
+    assert (status, out) == (1, "")
+    assert err == (f"kintrel: The molecule in {path} is not given in Cartesian coordinates "
+                   "(Z-matrix input); kintrel needs coordinates: Cartesian input, an XYZ file or "
+                   "a Gaussian output\n")

@@ -271,7 +271,7 @@ def test_corpus_energies_are_those_of_each_jobs_level():
     """The energy of the last geometry against cclib's array for the job's level: coupled
     cluster against ccenergies, Moller-Plesset against the last mpenergies entry, the rest
     against scfenergies. cclib has no total energy of an excited state: those jobs give the last
-    "Total Energy, E(...)" line the output prints."""
+    "Total Energy, E(...)" line the output prints, a CIS(D) job the E(CIS(D)) of that state."""
     cclib = pytest.importorskip("cclib")
     directory, figures = corpus_outputs()
     if directory is None:
@@ -282,7 +282,17 @@ def test_corpus_energies_are_those_of_each_jobs_level():
         theirs = cclib.io.ccread(str(directory / name), loglevel=logging.ERROR)
         ours = out.energies[-1]
         method = out.jobs[-1].route.lower()
-        if any(word in method for word in ("td=", "td(", "cis", "eomccsd")):
+        if "cis(d" in method:
+            # The CIS(D) correction of the state followed, not the CIS energy before it.
+            text = (directory / name).read_text(errors="replace")
+            state = re.search(r"^ Excited State +(\d+):.*\n(?:.*\n)*? This state for optimization",
+                              text, re.MULTILINE).group(1)
+            corrected = re.search(r"CiSingles state +%s\n(?:.*\n)*? CIS\(D\) Total .*E\(CIS\(D\)\)= +(\S+)"
+                                  % state, text).group(1)
+            assert ours == float(corrected), name
+            cis = re.findall(r"^ Total Energy, E\([^)]*\) =\s*(\S+)", text, re.MULTILINE)
+            assert ours != float(cis[-1]), name
+        elif any(word in method for word in ("td=", "td(", "cis", "eomccsd")):
             # The followed state's total energy, as the output prints it.
             text = (directory / name).read_text(errors="replace")
             printed = re.findall(r"^ Total Energy, E\([^)]*\) =\s*(\S+)", text, re.MULTILINE)

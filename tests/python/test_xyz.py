@@ -154,11 +154,23 @@ def test_reader_messages(tmp_path):
     cases = [
         (write(tmp_path / "empty.xyz", ""), "Empty content"),
         (write(tmp_path / "prose.xyz", "not\na molecule\n"), "Failed to parse any valid frames"),
+        (write(tmp_path / "between.xyz", "1\na\nH 0 0 0\nEND\n1\nb\nH 0 0 1\n"),
+         "Line 4, after frame 1, is no atom count that starts a next frame: 'END'"),
     ]
     for path, message in cases:
         with pytest.raises(vorm.Error) as raised:
             vorm.read_xyz(path)
         assert str(raised.value) == message.format(path)
+
+
+def test_cell_vectors_between_frames_are_skipped_with_a_warning():
+    with pytest.warns(UserWarning) as caught:
+        frames = vorm.read_xyz(FIXTURES / "xyz" / "silicon_cell_vectors.xyz")
+    assert [len(frame) for frame in frames] == [2, 2, 2]
+    assert [frame.energy for frame in frames] == [-10.84, -10.85, -10.83]
+    assert [str(w.message) for w in caught] == [
+        "line 5: 'VEC1       0.00000000       2.71500000       2.71500000' and 8 more cell "
+        "vector lines after the atoms of frames are skipped"]
 
 
 def test_writer_messages_and_argument_types(tmp_path):

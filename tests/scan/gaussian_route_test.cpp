@@ -48,6 +48,38 @@ TEST(RouteKeywords, SplitsNamesAndOptionNames) {
   EXPECT_FALSE(scan::route_keywords({"opt=(ts"}).front().closed);
 }
 
+TEST(RouteKeywords, ReadsTheLinesOfARouteAndBlanksAroundEquals) {
+  // A route of three lines that each start with "#", as an output echoes it; the "#" of a
+  // line, alone or with a print level, is no keyword and no part of one.
+  const Words echoed = {"#p", "gfinput",    "iop(6/7=3)", "#HF/6-31G*", "pop=full",
+                        "#",  "guess=read", "#P",         "#SP"};
+  Words names;
+  for (const auto& keyword : scan::route_keywords(echoed)) names.push_back(keyword.name);
+  EXPECT_EQ(names, (Words{"gfinput", "iop", "hf/6-31g*", "pop", "guess", "sp"}));
+  // "Opt = Tight", as ASE writes it, is one keyword over three words.
+  struct Case {
+    Words words;
+    std::size_t last_word;
+    Words options;
+  };
+  const Case cases[] = {
+      {{"Opt", "=", "Tight", "hf"}, 2, {"Tight"}},
+      {{"Opt=", "Tight", "hf"}, 1, {"Tight"}},
+      {{"Opt", "=Tight", "hf"}, 1, {"Tight"}},
+      {{"Opt", "=", "(Tight,", "MaxCyc=5)", "hf"}, 3, {"Tight", "MaxCyc"}},
+      {{"Opt", "Tight", "hf"}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    const auto keywords = scan::route_keywords(c.words);
+    ASSERT_FALSE(keywords.empty());
+    EXPECT_EQ(keywords[0].name, "opt");
+    EXPECT_EQ(keywords[0].last_word, c.last_word);
+    EXPECT_EQ(optionsOf(c.words, keywords[0]), c.options);
+    EXPECT_EQ(keywords.back().name, "hf");
+  }
+}
+
 TEST(RouteKeywords, FindCheckpointGeometryUnitsAndCoordinateSections) {
   const std::pair<Words, std::string> checkpoint[] = {
       {{"#", "hf", "geom=check"}, "geom=check"},
@@ -123,6 +155,22 @@ const RouteCase kRoutes[] = {
     {{"#", "opt=(maxcycles=modred)", "scf=modred"},
      {"#", "opt=(maxcycles=modred,addgic)", "scf=modred"}},
     {{"#", "optics"}, {"#", "optics", "opt(addgic)"}},
+    // POpt and FOpt are opt keywords; ASE writes the first with its options split.
+    {{"#", "POpt(Tight,", "MaxCyc=100)/Integral=Ultrafine"},
+     {"#", "POpt(Tight,", "MaxCyc=100,addgic)/Integral=Ultrafine"}},
+    {{"#", "popt", "hf"}, {"#", "popt(addgic)", "hf"}},
+    {{"#", "FOpt=Tight"}, {"#", "FOpt=(Tight,addgic)"}},
+    {{"#p", "POpt=ModRedundant"}, {"#p", "POpt=addgic"}},
+    {{"#", "fopt", "geom=modredundant"}, {"#", "fopt", "geom=addgic"}},
+    // Blanks around the "=": one keyword, written back as one word.
+    {{"#", "Opt", "=", "Tight", "hf"}, {"#", "Opt=(Tight,addgic)", "hf"}},
+    {{"#", "Opt=", "Tight"}, {"#", "Opt=(Tight,addgic)"}},
+    {{"#", "Opt", "=Tight"}, {"#", "Opt=(Tight,addgic)"}},
+    {{"#", "Opt", "=", "(Tight,", "MaxCyc=5)"}, {"#", "Opt=(Tight,", "MaxCyc=5,addgic)"}},
+    {{"#", "Opt", "=", "ModRedundant"}, {"#", "Opt=addgic"}},
+    // An opt keyword on a later line of the route, after its "#".
+    {{"#p", "b3lyp/6-31g(d)", "#opt=tight"}, {"#p", "b3lyp/6-31g(d)", "#opt=(tight,addgic)"}},
+    {{"#p", "b3lyp/6-31g(d)", "#Opt"}, {"#p", "b3lyp/6-31g(d)", "#Opt(addgic)"}},
 };
 
 TEST(PrepareRouteForGic, MergesIntoOneOptKeyword) {
@@ -166,6 +214,10 @@ TEST(RouteForTsSearch, ReplacesTheOptOptionsAndAddsFreq) {
        {"#", "opt=(ts,calcfc,noeigentest)", "hf", "freq"}},
       // Gaussian takes one opt keyword; a second one goes.
       {{"#", "opt", "opt=tight", "hf"}, {"#", "opt=(ts,calcfc,noeigentest)", "hf", "freq"}},
+      {{"#", "POpt=(Tight,ModRedundant)", "hf", "#opt"},
+       {"#", "POpt=(ts,calcfc,noeigentest,Tight)", "hf", "freq"}},
+      {{"#p", "hf", "Opt", "=", "ModRedundant"},
+       {"#p", "hf", "Opt=(ts,calcfc,noeigentest)", "freq"}},
   };
   for (const auto& c : cases) {
     std::string route;
@@ -270,6 +322,12 @@ TEST(RemoveNonOptimisationJobTypes, TakesOutJobTypesAndKeepsTheRest) {
       {{"#", "hf", "density=checkpoint"}, {"#", "hf"}, {"density=checkpoint"}},
       {{"#", "mp2", "density=current"}, {"#", "mp2", "density=current"}, {}},
       {{"#", "opt", "freq", "hf", "scanning"}, {"#", "opt", "freq", "hf", "scanning"}, {}},
+      // On a later line of the route its "#" goes with it.
+      {{"#p", "gfinput", "iop(6/7=3)", "#HF/6-31G*", "pop=full", "#SP", "guess=read"},
+       {"#p", "gfinput", "iop(6/7=3)", "#HF/6-31G*", "pop=full", "guess=read"},
+       {"SP"}},
+      {{"#p", "hf", "#guess=(only,local)"}, {"#p", "hf", "guess=(local)"}, {"guess=only"}},
+      {{"#p", "hf", "Guess", "=", "Only"}, {"#p", "hf"}, {"Guess=Only"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.route));

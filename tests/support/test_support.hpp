@@ -182,6 +182,13 @@ inline RunResult runKintrel(const std::vector<std::string>& args, const std::str
 }
 #endif
 
+#ifdef KINTREL_PROFILE_PATH
+inline RunResult runKintrelProfile(const std::vector<std::string>& args,
+                                   const std::string& cwd = "") {
+  return runProgram(KINTREL_PROFILE_PATH, args, cwd);
+}
+#endif
+
 }  // namespace vorm_test
 
 #endif  // VORM_TESTS_SUPPORT_TEST_SUPPORT_HPP

@@ -305,6 +305,17 @@ TEST(KintrelGjf, JobTypesThatCannotStandBesideOptLeaveTheRoute) {
        {"sp cannot stand beside opt and leaves the route", freq},
        {"#", "hf/3-21g", "freq", "opt(addgic)"}},
       {"# opt freq hf/3-21g", {}, {"#", "opt(addgic)", "freq", "hf/3-21g"}},
+      // A route continued on a line of its own that starts with "#".
+      {"#p hf/3-21g\n#SP",
+       {"SP cannot stand beside opt and leaves the route"},
+       {"#p", "hf/3-21g", "opt(addgic)"}},
+      {"#p hf/3-21g\n#opt=tight", {}, {"#p", "hf/3-21g", "#opt=(tight,addgic)"}},
+      // POpt and FOpt are optimisations: addgic goes inside, as ASE writes them.
+      {"# N hf/3-21g\n# POpt(Tight, MaxCyc=100)/Integral=Ultrafine",
+       {},
+       {"#", "N", "hf/3-21g", "#", "POpt(Tight,", "MaxCyc=100,addgic)/Integral=Ultrafine"}},
+      {"# FOpt hf/3-21g", {}, {"#", "FOpt(addgic)", "hf/3-21g"}},
+      {"# hf/3-21g Opt = Tight", {}, {"#", "hf/3-21g", "Opt=(Tight,addgic)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.route);

@@ -121,7 +121,10 @@ TEST(KintrelFromOutput, ScanOutputsGetTheirRouteReadiedForTheBlock) {
   const auto relaxed =
       runKintrel({kRelaxed, "1-3=1.1", "--gjf-out", "again.gjf"}, dir.path().string());
   ASSERT_EQ(relaxed.status, 0) << relaxed.err;
-  EXPECT_EQ(relaxed.err, "");
+  // Its S line is not carried into the new job, as a template's is not.
+  EXPECT_EQ(relaxed.err,
+            "kintrel: warning: the output's coordinate modifications "
+            "(opt=(modredundant,maxcycles=3)) are left out of the new job\n");
   const auto job = gjf::GJFParser::parse_file(dir.file("again.gjf"));
   EXPECT_EQ(job.control.route_section, (std::vector<std::string>{"#p", "opt=(addgic,maxcycles=3)",
                                                                  "hf/sto-3g", "guess=read"}));
@@ -136,6 +139,40 @@ TEST(KintrelFromOutput, ScanOutputsGetTheirRouteReadiedForTheBlock) {
   EXPECT_EQ(written.status, 0);
   EXPECT_EQ(written.err, "kintrel: warning: scan cannot stand beside opt and leaves the route\n");
   EXPECT_EQ(gjf::GJFParser::parse_file(dir.file("u.gjf")).control.route_section[1], "hf/sto-3g");
+}
+
+// A route given on lines that each start with "#" is echoed as one line with them: each "#"
+// opens a line, and the word after it is a keyword as any other.
+TEST(KintrelFromOutput, ARouteOfSeveralHashLinesIsReadWordByWord) {
+  TempDir dir;
+  const std::string output = vorm_test::readFile(kWaterOpt);
+  const std::string route =
+      " #p opt=(calcfc,maxcycles=50) b3lyp/6-31g(d) empiricaldispersion=gd3bj sc\n"
+      " rf=(smd,solvent=water)\n";
+  ASSERT_NE(output.find(route), std::string::npos);
+  const struct {
+    const char* echoed;
+    const char* warning;
+    std::vector<std::string> written;
+  } cases[] = {
+      // Gaussian ran this one as a single point.
+      {" #p gfinput iop(6/7=3) #HF/6-31G* pop=full density nosym #SP\n",
+       "kintrel: warning: SP cannot stand beside opt and leaves the route\n",
+       {"#p", "gfinput", "iop(6/7=3)", "#HF/6-31G*", "pop=full", "density", "nosym", "guess=read",
+        "opt(addgic)"}},
+      {" #p HF/6-31G* #opt=tight\n", "", {"#p", "HF/6-31G*", "#opt=(tight,addgic)", "guess=read"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.echoed);
+    std::string text = output;
+    text.replace(text.find(route), route.size(), c.echoed);
+    vorm_test::writeFile(dir.file("lines.log"), text);
+    const auto run =
+        runKintrel({"lines.log", "1-2=1.0", "--gjf-out", "o.gjf"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, c.warning);
+    EXPECT_EQ(gjf::GJFParser::parse_file(dir.file("o.gjf")).control.route_section, c.written);
+  }
 }
 
 // An output does not echo the input sections its route reads (basis sets, point charges, the

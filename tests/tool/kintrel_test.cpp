@@ -273,6 +273,30 @@ TEST(KintrelScan, MultiFrameTrajectoryStartsFromItsFirstFrame) {
             "RH1C2(NSteps=10,StepSize=-0.013)=R(1,2)*0.529177210903\n");
 }
 
+// ASE writes a periodic cell's vectors after each frame's atoms (VEC1 to VEC3): every frame is
+// read and the lines skipped are said once; the first frame's Si-Si is 1.3575*sqrt(3).
+TEST(KintrelScan, CellVectorsBetweenFramesAreSkippedWithAWarning) {
+  const std::string path = vorm_test::sourcePath("tests/fixtures/xyz/silicon_cell_vectors.xyz");
+  const std::string warning = "kintrel: warning: " + path +
+                              ", line 5: 'VEC1       0.00000000       2.71500000       "
+                              "2.71500000' and 8 more cell vector lines after the atoms of "
+                              "frames are skipped\n";
+  const struct {
+    const char* frame;
+    const char* block;
+  } cases[] = {
+      {"1", "RSi1Si2(NSteps=10,StepSize=0.001874)=R(1,2)*0.529177210903\n"},
+      {"3", "RSi1Si2(NSteps=10,StepSize=0.001008)=R(1,2)*0.529177210903\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const auto r = runKintrel({path, "1-2=2.37", "--frame", c.frame});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, warning);
+    EXPECT_EQ(r.out, c.block);
+  }
+}
+
 // A point-charge list is a structure of its own; an extended XYZ file (atomic numbers and
 // forces after the coordinates, Lattice="8.0 0.0 ..." on the comment line) is XYZ: read as
 // point charges, its comment line became atom 1.
@@ -466,6 +490,11 @@ TEST(KintrelFailure, EveryCheckEndsWithItsMessageAndStatusOne) {
   // After a count line, the line where the first atom should stand.
   writeFile(ws.dir.file("zmatrix.xyz"), "3\n\nO\nH 1 R1\nH 1 R1 2 A1\n\nR1=0.96\nA1=104.5\n");
   cases.push_back({{"zmatrix.xyz", "1-2"}, "Not an XYZ file: zmatrix.xyz (line 3: 'O')"});
+  // A line between frames that starts no frame: the frames after it would be lost.
+  writeFile(ws.dir.file("between.xyz"), "1\na\nC 0 0 0\nEND\n1\nb\nC 0 0 1\n");
+  cases.push_back({{"between.xyz", "1-2"},
+                   "Not an XYZ file: between.xyz (line 4, after frame 1, is no atom count that "
+                   "starts a next frame: 'END')"});
   writeFile(ws.dir.file("names.xyz"), "4\nfrom a PDB\nN 0 0 0\nCA 1.5 0 0\nC 2 1 0\nOT1 3 1 0\n");
   cases.push_back({{"names.xyz", "1-2"},
                    "Atom 4 has the label 'OT1', which names no element; the labels look like "
@@ -493,9 +522,10 @@ TEST(KintrelFailure, EveryCheckEndsWithItsMessageAndStatusOne) {
     EXPECT_EQ(r.err, std::string("kintrel: ") + c.message + "\n");
   }
   // None of the failures left a file behind.
-  EXPECT_EQ(ws.files(), (std::vector<std::string>{"blank.xyz", "column.xyz", "empty.xyz", "mol.xyz",
-                                                  "names.xyz", "nan.xyz", "one.xyz", "unknown.gjf",
-                                                  "unknown.xyz", "zero.xyz", "zmatrix.xyz"}));
+  EXPECT_EQ(ws.files(),
+            (std::vector<std::string>{"between.xyz", "blank.xyz", "column.xyz", "empty.xyz",
+                                      "mol.xyz", "names.xyz", "nan.xyz", "one.xyz", "unknown.gjf",
+                                      "unknown.xyz", "zero.xyz", "zmatrix.xyz"}));
 }
 
 // What looks wrong but may be meant is said on standard error, one line each, and the run

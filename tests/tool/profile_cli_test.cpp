@@ -107,7 +107,10 @@ TEST(KintrelProfile, WritesTableAndEveryFileOfTheWorkedExample) {
                                "sn2.xyz", "--ts-guess", "sn2_ts.gjf", "--html", "sn2.html"},
                               dir.path().string());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // The scan's own block is no part of the TS search, as with a template.
+  EXPECT_EQ(run.err,
+            "kintrel-profile: warning: the output's coordinate modifications (opt(addgic)) are "
+            "left out of the new job\n");
   EXPECT_EQ(run.out, kSn2Table);
   EXPECT_EQ(readFile(dir.file("sn2.csv")), kSn2Csv);
 
@@ -231,6 +234,9 @@ TEST(KintrelProfile, KeepsAPointWithoutAUsableEnergyOutOfTheEnergies) {
   const std::string point5 = "-3074.00122604";  // the barrier
   const std::string row3 = "    3   2.850   2.300               -                  -  yes";
   const std::string left = "; it is left out of the relative energies\n";
+  const std::string leftOut =
+      "kintrel-profile: warning: the output's coordinate modifications (opt(addgic)) are left "
+      "out of the new job\n";
   struct Case {
     std::string name;
     std::string from;
@@ -270,13 +276,14 @@ TEST(KintrelProfile, KeepsAPointWithoutAUsableEnergyOutOfTheEnergies) {
        point5,
        "0.0",
        {"--ts-guess", "ts.gjf"},
-       "kintrel-profile: warning: point 5 has the energy 0, which no calculation gives" + left,
+       "kintrel-profile: warning: point 5 has the energy 0, which no calculation gives" + left +
+           leftOut,
        {"    5   2.500   2.650               -                  -  yes"}},
       {"infinity at the barrier",
        point5,
        "inf",
        {"--ts-guess", "ts.gjf"},
-       "kintrel-profile: warning: point 5 has no finite energy (inf)" + left,
+       "kintrel-profile: warning: point 5 has no finite energy (inf)" + left + leftOut,
        {"    6   2.325   2.825  -3074.00337740              12.60  yes"}},
   };
   for (const auto& c : cases) {
@@ -343,6 +350,26 @@ TEST(KintrelProfile, FilesAgreeWithTheTableOnAPointWithoutAUsableEnergy) {
             "    2  0.800               -                  -  -\n"
             "    3  0.900               -                  -  -\n"
             "    4  1.000     -1.20000000               0.00  -\n");
+  // Cell vectors after each frame's atoms (ASE's VEC lines) are skipped and said first; a
+  // line between frames that starts none refuses the file.
+  writeFile(dir.file("cell.xyz"),
+            "2\nE=-1.1\nH 0 0 0\nH 0 0 0.7\nTv 2 0 0\n"
+            "2\nE=-1.2\nH 0 0 0\nH 0 0 0.8\nTv 2 0 0\n");
+  const auto cell = runProfile({"cell.xyz", "1-2"}, dir.path().string());
+  ASSERT_EQ(cell.status, 0) << cell.err;
+  EXPECT_EQ(cell.err,
+            "kintrel-profile: warning: cell.xyz, line 5: 'Tv 2 0 0' and 1 more cell vector line "
+            "after the atoms of frames are skipped\n");
+  EXPECT_EQ(count(cell.out, "\n"), 3u) << cell.out;
+  writeFile(dir.file("stray.xyz"),
+            "2\nE=-1.1\nH 0 0 0\nH 0 0 0.7\nstep 2\n"
+            "2\nE=-1.2\nH 0 0 0\nH 0 0 0.8\n");
+  const auto stray = runProfile({"stray.xyz", "1-2"}, dir.path().string());
+  EXPECT_EQ(stray.status, 1);
+  EXPECT_EQ(stray.out, "");
+  EXPECT_EQ(stray.err,
+            "kintrel-profile: Not an XYZ file: stray.xyz (line 5, after frame 1, is no atom "
+            "count that starts a next frame: 'step 2')\n");
   // A trajectory that lost its energies: the first 20 points named, the rest counted, as
   // kintrel shows its warnings.
   std::string lost;

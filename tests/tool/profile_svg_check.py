@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""kintrel-profile's SVG plots, checked from outside the program.
+"""kintrel-profile's SVG plots and grid maps, checked from outside the program.
 
-  profile_svg_check.py xml    PROGRAM SOURCE_DIR WORK_DIR   parse each plot as XML and count
-                                                             its marks
-  profile_svg_check.py render PROGRAM SOURCE_DIR WORK_DIR   render each plot with rsvg-convert
+  profile_svg_check.py xml    PROGRAM SOURCE_DIR WORK_DIR   parse each plot and map as XML and
+                                                             count its marks
+  profile_svg_check.py render PROGRAM SOURCE_DIR WORK_DIR   render each with rsvg-convert
                                                              (exit 77, skipped, without it)
 """
 import os
@@ -52,6 +52,25 @@ CASES = [
     case("examples/sn2_scan.log", ["1-2-3"], 9, 0, 1, "ACl1C2Br3 (degrees)",
          "the job ended with an error: Convergence failure -- run terminated.",
          edit=[("-3074.00122604", "-3068.00122604"), FAILED_SN2], name="sn2_high.log"),
+]
+
+
+def grid_map(fixture, args, cells, hatched, path, x_label, y_label):
+    """A map to check: the output and the arguments, its cells, those hatched (no energy),
+    whether a path is drawn, the axes' titles."""
+    return dict(fixture=fixture, args=args, cells=cells, hatched=hatched, path=path,
+                x_label=x_label, y_label=y_label)
+
+
+MAPS = [
+    grid_map("tests/fixtures/profile/bifluoride_grid.log", [], 6, 0, True,
+             "R1 = R(1,2) (\u00c5)", "R2 = R(2,3) (\u00c5)"),
+    grid_map("tests/fixtures/profile/bifluoride_grid_stopped.log", [], 6, 2, True,
+             "R1 = R(1,2) (\u00c5)", "R2 = R(2,3) (\u00c5)"),
+    grid_map("tests/fixtures/profile/trioxidane_grid_trimmed.log.gz", ["--from", "120", "--to", "3"],
+             169, 0, True, "D1 = D(1,2,3,4) (degrees)", "D2 = D(2,3,4,5) (degrees)"),
+    grid_map("examples/sn2_grid_scan.log", [], 25, 0, True, "R1 = R(1,2) (\u00c5)",
+             "R2 = R(2,3) (\u00c5)"),
 ]
 
 
@@ -162,6 +181,56 @@ def check_dihedral_axis(where, root, left, right):
         fail(f"{where}: the axis {values[0]}..{values[-1]} is wider than {min(at)}..{max(at)}")
 
 
+def draw_map(program, source, work, m):
+    """Runs the program on a copy of the map's output and returns the SVG's path."""
+    os.makedirs(work, exist_ok=True)
+    log = os.path.join(work, os.path.basename(m["fixture"]))
+    shutil.copyfile(os.path.join(source, m["fixture"]), log)
+    svg = log + ".svg"
+    run = subprocess.run([program, log, *m["args"], "--svg", svg], capture_output=True, text=True)
+    if run.returncode != 0:
+        fail(f"{m['fixture']}: exit {run.returncode}: {run.stderr.strip()}")
+    return svg
+
+
+def check_map(program, source, work, m):
+    svg = draw_map(program, source, work, m)
+    root = ET.parse(svg).getroot()
+    where = m["fixture"]
+    width, height = float(root.get("width")), float(root.get("height"))
+    group = [g for g in root.iter(SVG + "g") if "cells" in classes(g)]
+    cells = list(group[0].iter(SVG + "rect")) if group else []
+    if len(cells) != m["cells"]:
+        fail(f"{where}: {len(cells)} cells, expected {m['cells']}")
+    hatched = [c for c in cells if c.get("fill") == "url(#no-energy)"]
+    if len(hatched) != m["hatched"]:
+        fail(f"{where}: {len(hatched)} hatched cells, expected {m['hatched']}")
+    if any(c.find(SVG + "title") is None for c in cells):
+        fail(f"{where}: a cell without its title")
+    paths = [g for g in root.iter(SVG + "g") if "path" in classes(g)]
+    saddles = [p for p in root.iter(SVG + "path") if "saddle" in classes(p)]
+    if m["path"] != bool(paths) or m["path"] != bool(saddles):
+        fail(f"{where}: {len(paths)} paths and {len(saddles)} saddles drawn")
+    if len([c for c in root.iter(SVG + "circle") if "lowest" in classes(c)]) != 1:
+        fail(f"{where}: no lowest point marked")
+    texts = list(root.iter(SVG + "text"))
+    for kind, want in (("x-label", m["x_label"]), ("y-label", m["y_label"])):
+        got = [t.text for t in texts if kind in classes(t)]
+        if got != [want]:
+            fail(f"{where}: {kind} reads {got}")
+    for kind, label in (("x-axis", m["x_label"]), ("y-axis", m["y_label"])):
+        axis = [g for g in root.iter(SVG + "g") if kind in classes(g)][0]
+        values = [float(t.text) for t in axis.iter(SVG + "text")]
+        if len(values) < 2:
+            fail(f"{where}: {kind} has {len(values)} ticks")
+        if label.endswith("(degrees)") and any(v % 60 != 0 for v in values):
+            fail(f"{where}: dihedral ticks {values} not at multiples of 60")
+    for t in texts:
+        if re.search(r"(^|[^0-9.])-0(\.0*)?$", t.text or ""):
+            fail(f"{where}: a label reads {t.text!r}")
+    check_layout(where, root, width, height)
+
+
 def check_xml(program, source, work):
     for c in CASES:
         log, svg = plot(program, source, work, c)
@@ -213,7 +282,24 @@ def check_xml(program, source, work):
     titles = [t.text for t in ET.parse(svg).getroot().iter(SVG + "text") if "title" in classes(t)]
     if titles != ["a&b<c>'d\".log"]:
         fail(f"escaped title read back as {titles}")
-    print(f"{len(CASES) + 1} plots parsed")
+    for m in MAPS:
+        check_map(program, source, work, m)
+    print(f"{len(CASES) + 1} plots and {len(MAPS)} maps parsed")
+
+
+def render(renderer, svg, where, size):
+    """Renders the picture with rsvg-convert: a PNG of `size` (width, height), no complaint."""
+    png = svg + ".png"
+    run = subprocess.run([renderer, svg, "-o", png], capture_output=True, text=True)
+    if run.returncode != 0 or run.stderr.strip():
+        fail(f"{where}: rsvg-convert: exit {run.returncode} {run.stderr.strip()}")
+    with open(png, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(f"{where}: rsvg-convert wrote no PNG")
+    width, height = struct.unpack(">II", head[16:24])
+    if (width, height) != size:
+        fail(f"{where}: rendered {width}x{height}, expected {size[0]}x{size[1]}")
 
 
 def check_render(program, source, work):
@@ -223,19 +309,10 @@ def check_render(program, source, work):
         sys.exit(SKIP)
     for c in CASES:
         _, svg = plot(program, source, work, c)
-        where = c["name"] or c["fixture"]
-        png = svg + ".png"
-        run = subprocess.run([renderer, svg, "-o", png], capture_output=True, text=True)
-        if run.returncode != 0 or run.stderr.strip():
-            fail(f"{where}: rsvg-convert: exit {run.returncode} {run.stderr.strip()}")
-        with open(png, "rb") as f:
-            head = f.read(24)
-        if head[:8] != b"\x89PNG\r\n\x1a\n":
-            fail(f"{where}: rsvg-convert wrote no PNG")
-        width, height = struct.unpack(">II", head[16:24])
-        if (width, height) != (720, 450):
-            fail(f"{where}: rendered {width}x{height}, expected 720x450")
-    print(f"{len(CASES)} plots rendered")
+        render(renderer, svg, c["name"] or c["fixture"], (720, 450))
+    for m in MAPS:
+        render(renderer, draw_map(program, source, work, m), m["fixture"], (780, 660))
+    print(f"{len(CASES)} plots and {len(MAPS)} maps rendered")
 
 
 def main():

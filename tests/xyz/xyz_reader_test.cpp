@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/detail/elements.hpp"
+#include "core/detail/text.hpp"
 #include "core/error.hpp"
 #include "support/test_support.hpp"
 
@@ -167,13 +168,14 @@ TEST(XyzReader, ReadsMalformedFramesAsFarAsTheyGo) {
     EXPECT_EQ(result.frames[0].geometry.getAtomCount(), 2u);
   }
   // A malformed middle atom line shifts the next position onto the third atom line,
-  // which is no count line: reading stops with the frames read so far.
+  // which is no count line: a frame follows, which would be lost, so the text is refused.
   {
     const auto result =
         xyz::parseString("3\nf1\nH 0 0 0\nbroken\nH 0 0 1\n3\nf2\nH 0 0 0\nH 0 0 1\nH 0 0 2\n", {});
-    ASSERT_TRUE(result.is_valid());
-    ASSERT_EQ(result.frames.size(), 1u);
-    EXPECT_EQ(result.frames[0].geometry.getAtomCount(), 2u);
+    EXPECT_FALSE(result.is_valid());
+    EXPECT_TRUE(result.frames.empty());
+    EXPECT_EQ(result.errorMessage,
+              "Line 5, after frame 1, is no atom count that starts a next frame: 'H 0 0 1'");
   }
   // A blank last atom line is skipped as a separator and the next frame reads normally.
   {
@@ -198,6 +200,91 @@ TEST(XyzReader, ReadsMalformedFramesAsFarAsTheyGo) {
     ASSERT_TRUE(result.is_valid());
     EXPECT_EQ(result.frames.size(), 1u);
   }
+}
+
+// Lines the plain layout does not have after a frame's atoms: cell vectors are skipped and
+// said once; any other line before a later frame refuses the text with its line, where the
+// reader used to stop and drop the frames after it without a word.
+TEST(XyzReader, SkipsCellVectorsBetweenFramesAndRefusesOtherLines) {
+  const auto file = xyz::parseFile(fixture("silicon_cell_vectors.xyz"));
+  ASSERT_TRUE(file.is_valid()) << file.errorMessage;
+  ASSERT_EQ(file.frames.size(), 3u);
+  for (const auto& frame : file.frames) EXPECT_EQ(frame.geometry.getAtomCount(), 2u);
+  EXPECT_DOUBLE_EQ(file.frames[2].geometry.getAtoms()[1].z, 1.3625);
+  EXPECT_DOUBLE_EQ(file.frames[1].optInfo.energy, -10.85);
+  EXPECT_EQ(file.warnings,
+            std::vector<std::string>{"line 5: 'VEC1       0.00000000       2.71500000       "
+                                     "2.71500000' and 8 more cell vector lines after the atoms "
+                                     "of frames are skipped"});
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t frames;
+    std::vector<std::string> warnings;
+    const char* error;
+  };
+  const std::string h2 = "2\nH2\nH 0 0 0\nH 0 0 0.74\n";
+  const Case cases[] = {
+      {"one translation vector",
+       h2 + "Tv 0.0 2.715 2.715\n" + h2,
+       2,
+       {"line 5: 'Tv 0.0 2.715 2.715', a cell vector after the atoms of a frame, is skipped"},
+       ""},
+      {"two, upper and lower case, with blank lines",
+       h2 + "\n  TV 1 0 0\r\n\nvec3 0 0 1\n" + h2,
+       2,
+       {"line 6: 'TV 1 0 0' and 1 more cell vector line after the atoms of frames are skipped"},
+       ""},
+      {"an unknown line between frames",
+       h2 + "END 1 2 3\n\n" + h2,
+       0,
+       {},
+       "Line 5, after frame 1, is no atom count that starts a next frame: 'END 1 2 3'"},
+      {"a fourth cell vector",
+       h2 + "VEC4 0 0 1\n" + h2,
+       0,
+       {},
+       "Line 5, after frame 1, is no atom count that starts a next frame: 'VEC4 0 0 1'"},
+      {"a cell vector short of a number",
+       h2 + h2 + "VEC1 0 0\n" + h2,
+       0,
+       {},
+       "Line 9, after frame 2, is no atom count that starts a next frame: 'VEC1 0 0'"},
+      // After the last frame, text ends the frames: nothing after it is lost.
+      {"a note after the last frame", h2 + "written by hand\n", 1, {}, ""},
+  };
+  const vorm_test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vorm_test::writeFile(dir.file("cell.xyz"), c.text);
+    for (const auto& result : {xyz::parseString(c.text), xyz::parseFile(dir.file("cell.xyz"))}) {
+      EXPECT_EQ(result.is_valid(), c.frames > 0);
+      EXPECT_EQ(result.frames.size(), c.frames);
+      EXPECT_EQ(result.warnings, c.warnings);
+      EXPECT_EQ(result.errorMessage, c.error);
+    }
+  }
+}
+
+// The failures a caller that names the file passes on: those that say where.
+TEST(XyzReader, NamesTheFileInTheFailuresThatSayWhere) {
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"1\na\nC 0 0 0\nEND\n1\nb\nC 0 0 1\n",
+       "Not an XYZ file: run.xyz (line 4, after frame 1, is no atom count that starts a next "
+       "frame: 'END')"},
+      {"1\na\nC 0 0 0\n", ""},
+      {"not\na molecule\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(xyz::fileFailureMessage(xyz::parseString(c.text), "run.xyz"), c.message);
+  }
+  xyz::ParseResult binary;
+  binary.errorMessage = "Not a text file: run.xyz (a NUL byte in line 3)";
+  EXPECT_EQ(xyz::fileFailureMessage(binary, "run.xyz"), binary.errorMessage);
 }
 
 TEST(XyzReader, HugeCountLineReadsOnlyThePresentLines) {
@@ -556,6 +643,16 @@ std::optional<xyz::XyzFrame> frameAt(const std::vector<std::string>& lines, std:
   return frame;
 }
 
+// A cell vector line after a frame's atoms: VEC1 to VEC3 or Tv and three numbers.
+bool isCellVector(const std::string& line) {
+  const auto t = tokens(trim(line));
+  if (t.size() != 4) return false;
+  std::string name = t[0];
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return (name == "tv" || name == "vec1" || name == "vec2" || name == "vec3") && number(t[1]) &&
+         number(t[2]) && number(t[3]);
+}
+
 bool isChg(const std::vector<std::string>& lines) {
   int examined = 0;
   int found = 0;
@@ -623,13 +720,43 @@ xyz::ParseResult parse(const std::string& text) {
   const std::size_t first = firstNonBlank(lines);
   if (first < lines.size() && isInteger(trim(lines[first]))) {
     std::size_t p = first;
+    std::size_t cells = 0;
+    std::size_t firstCell = 0;
     while (p < lines.size()) {
       auto frame = frameAt(lines, p);
-      if (!frame) break;
+      if (!frame && !result.frames.empty() && isCellVector(lines[p])) {
+        if (cells++ == 0) firstCell = p;
+        ++p;
+        while (p < lines.size() && trim(lines[p]).empty()) ++p;
+        continue;
+      }
+      if (!frame) {
+        // Refused when a count line follows: the frames after it would be lost.
+        for (std::size_t q = p + 1; q < lines.size() && !result.frames.empty(); ++q) {
+          if (frameAt(lines, q)) {
+            result.errorMessage = "Line " + std::to_string(p + 1) + ", after frame " +
+                                  std::to_string(result.frames.size()) +
+                                  ", is no atom count that starts a next frame: '" +
+                                  vorm::detail::excerpt(trim(lines[p]), 80) + "'";
+            result.frames.clear();
+            return result;
+          }
+        }
+        break;
+      }
       p += frame->geometry.atoms.size() + 2;
       result.frames.push_back(*frame);
       if (p >= lines.size()) break;
       while (p < lines.size() && trim(lines[p]).empty()) ++p;
+    }
+    if (cells > 0) {
+      const std::string shown = "line " + std::to_string(firstCell + 1) + ": '" +
+                                vorm::detail::excerpt(trim(lines[firstCell]), 80) + "'";
+      result.warnings.push_back(
+          cells == 1 ? shown + ", a cell vector after the atoms of a frame, is skipped"
+                     : shown + " and " + std::to_string(cells - 1) +
+                           (cells == 2 ? " more cell vector line" : " more cell vector lines") +
+                           " after the atoms of frames are skipped");
     }
   } else {
     one.comment = "Simplified XYZ format";
@@ -714,7 +841,10 @@ TEST(XyzReader, AgreesWithAPlainReadingOnRandomText) {
                           " 1e-400",
                           " nan",
                           " -0",
-                          " 1d2"};
+                          " 1d2",
+                          "Tv 1 2 3\n",
+                          "VEC2 0 2.715 2.715\n",
+                          "vec4 0 0 0\n"};
   constexpr int kPieces = sizeof(pieces) / sizeof(pieces[0]);
   std::mt19937 rng(77);
   for (int i = 0; i < 30000; ++i) {
@@ -726,6 +856,7 @@ TEST(XyzReader, AgreesWithAPlainReadingOnRandomText) {
     const auto actual = xyz::parseString(text, {});
     ASSERT_EQ(actual.is_valid(), expected.valid);
     ASSERT_EQ(actual.errorMessage, expected.errorMessage);
+    ASSERT_EQ(actual.warnings, expected.warnings);
     ASSERT_EQ(actual.frames.size(), expected.frames.size());
     for (std::size_t f = 0; f < expected.frames.size(); ++f) {
       ASSERT_EQ(actual.frames[f].comment, expected.frames[f].comment);

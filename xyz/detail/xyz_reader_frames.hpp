@@ -63,12 +63,17 @@ class LineSource {
   /// Only lines cut by index_lines are known.
   std::size_t skip_unreadable_lines(std::size_t limit);
 
+  /// The offset in the whole text (of a file, from its first byte) of a line the source gave
+  /// and has not moved since (it read no more of a file); 0 for a caller's list of lines.
+  std::size_t offset_of(std::string_view line) const;
+
  private:
   std::string_view line_at(std::size_t index) const;
   void hold_line_after_blanks();
 
   detail::FileText* file_ = nullptr;  ///< set while a file is read a window at a time
   std::string_view text_;
+  std::size_t dropped_ = 0;  ///< bytes of a file dropped before text_
   std::size_t pos_ = 0;
   const std::string* strings_ = nullptr;  ///< a caller's list of lines
   std::vector<std::string_view> lines_;   ///< the lines index_lines cut
@@ -77,15 +82,30 @@ class LineSource {
   std::size_t list_size_ = 0;  ///< lines in the list
 };
 
+/// What stands between standard frames besides blank lines: lines of cell vectors that other
+/// programs write after a frame's atoms (ASE's "VEC1 0.0 2.715 2.715", Gaussian's "Tv ..."),
+/// which are skipped, and a line that is neither, before a later count line, where reading
+/// stops.
+struct BetweenFrames {
+  std::size_t cell_lines = 0;
+  std::size_t first_cell_offset = 0;  ///< where the first of them starts in the text
+  std::string first_cell_line;        ///< trimmed, cut to 80 bytes
+  bool stopped = false;               ///< a line that is neither stopped the frames
+  std::size_t stop_offset = 0;
+  std::string stop_line;  ///< trimmed, cut to 80 bytes
+};
+
 /// Reads frames from a line source: standard frames (a count line, a comment line and as many
 /// atom lines as the count says) or, for text without a count line, every atom line.
 class FrameReader {
  public:
   FrameReader(LineSource& source, const ParserConfig& config);
 
-  /// Standard frames one after another: blank lines before a count line are skipped, and
-  /// reading stops at the first line that is no count line.
-  void read_frames(std::vector<XyzFrame>& frames);
+  /// Standard frames one after another: blank lines before a count line are skipped, and so
+  /// are lines of cell vectors after a frame; reading stops at the first other line that is
+  /// no count line, which `between` records when it follows a frame and a count line follows
+  /// it (text after the last frame ends the frames quietly).
+  void read_frames(std::vector<XyzFrame>& frames, BetweenFrames& between);
   /// The frame whose count line is the next line; nothing when that line is no count line.
   std::optional<XyzFrame> read_frame_here();
   /// The atoms of every line that reads as one.
@@ -93,6 +113,7 @@ class FrameReader {
 
  private:
   std::optional<XyzFrame> read_frame(std::string_view count_line, bool& had_unreadable_lines);
+  void stop_between_frames(std::string_view line, BetweenFrames& between);
   std::size_t read_atom_lines(std::size_t limit, bool skip_blank_lines,
                               std::vector<g16::log::Atom>& atoms);
   template <bool kSkipBlankLines>

@@ -33,6 +33,8 @@ const char* const kMessages[] = {
     "Invalid coordinate values: ",
     "Z-matrix input is not supported; give the molecule in Cartesian coordinates (first atom "
     "line: ",
+    "Z-matrix input is not supported; give the molecule in Cartesian coordinates (Z-matrix "
+    "line: ",
     "A NUL byte in line ",
 };
 

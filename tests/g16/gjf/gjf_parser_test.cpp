@@ -829,6 +829,22 @@ TEST(GJFParser, ReportsEveryFailure) {
        "Z-matrix input is not supported; give the molecule in Cartesian coordinates (first atom "
        "line: 8)"},
       {jobWithAtom("H 1 1.09"), "Invalid coordinate line: H 1 1.09"},
+      // Z-matrix lines after Cartesian ones, as ASE's mixed input has them.
+      {jobWithAtom("B 0 0.00 0.00 0.00\nH 0 1.31 0.00 0.00\nH 1 r1 2 a1\nB 2 r1 1 a2 3 0"),
+       "Z-matrix input is not supported; give the molecule in Cartesian coordinates (Z-matrix "
+       "line: H 1 r1 2 a1)"},
+      {jobWithAtom("O 0 0 0\nH 1 0.96"),
+       "Z-matrix input is not supported; give the molecule in Cartesian coordinates (Z-matrix "
+       "line: H 1 0.96)"},
+      {jobWithAtom("O 0 0 0\nH 0 0.96 0\nH 0.7 0 0\nC 1 1.5, 2 -x1 3 d1 0"),
+       "Z-matrix input is not supported; give the molecule in Cartesian coordinates (Z-matrix "
+       "line: C 1 1.5, 2 -x1 3 d1 0)"},
+      // Not a Z-matrix line: no atom 2 before it, a value no variable, a flag no 0 or 1.
+      {jobWithAtom("O 0 0 0\nH 2 0.96"), "Invalid coordinate line: H 2 0.96"},
+      {jobWithAtom("O 0 0 0\nH 0 0 0\nH 1 0.96 2 (x)"),
+       "Invalid coordinate values: H 1 0.96 2 (x)"},
+      {jobWithAtom("O 0 0 0\nH 0 0 0\nH 0 0 1\nC 1 1.5 2 x1 3 d1 7"),
+       "Invalid coordinate values: C 1 1.5 2 x1 3 d1 7"},
       {jobWithAtom("C 0 0 0 H"), "Invalid coordinate values: C 0 0 0 H"},
       {jobWithAtom("C x 0 0"), "Invalid coordinate values: C x 0 0"},
       {jobWithAtom("C 1e999 0 0"), "Invalid coordinate values: C 1e999 0 0"},

@@ -154,3 +154,45 @@ TEST(LogCorpus, LastGeometryHasCclibsInteratomicDistances) {
   }
   EXPECT_EQ(checked, files.size());
 }
+
+// The energy at each level the reader knows, on the corpus files that have it (the table of
+// docs/library.md): the value Gaussian prints for the level, never one printed on the way.
+TEST(LogCorpus, GivesTheEnergyOfTheJobsLevel) {
+  const std::string dir = vorm_test::corpusDir("g16_log");
+  if (dir.empty()) GTEST_SKIP() << "no corpus at " << VORM_SHARED_DIR;
+  struct Case {
+    const char* file;
+    double energy;
+  };
+  const Case cases[] = {
+      {"basicGaussian09__water_mp2.log", -75.002282127785},  // EUMP2
+      {"basicGaussian16__water_mp2.log", -75.002282127454},
+      {"basicGaussian09__water_mp3.log", -75.012800931},  // EUMP3
+      {"basicGaussian16__water_mp3.log", -75.012800931},
+      {"basicGaussian09__water_mp4sdq.log", -75.016013656},  // UMP4(SDQ)
+      {"basicGaussian16__water_mp4sdq.log", -75.016013656},
+      {"basicGaussian16__water_mp4.log", -75.016068053},  // UMP4(SDTQ)
+      {"basicGaussian09__water_mp5.log", -75.017172935},  // MP5
+      {"basicGaussian16__water_mp5.log", -75.017172934},
+      {"basicGaussian09__water_ccd.log", -75.017378004},  // the last E(CORR)
+      {"basicGaussian16__water_ccd.log", -75.017378003},
+      {"basicGaussian09__water_ccsd.log", -75.01768364},
+      {"basicGaussian16__water_ccsd.log", -75.017683639},
+      {"basicGaussian09__water_ccsdt.log", -75.017760423},  // CCSD(T)
+      {"basicGaussian16__water_ccsdt.log", -75.017760422},
+      {"basicGaussian16__water_cis.log", -74.5903204949},   // E(CIS/TDA) of the root
+      {"basicGaussian09__water_cisd.log", -74.6308293247},  // its E(CIS(D)), not E(CIS)
+      {"basicGaussian16__water_cisd.log", -74.6308293204},
+      {"basicGaussian09__CO_TD_delta.log", -113.005398874},  // E(TD-HF/TD-DFT)
+      {"basicGaussian16__CO_TD_delta.log", -113.005398103},
+      {"basicGaussian16__dvb_td.out", -382.112205281},
+      {"basicGaussian16__dvb_eomccsd.log", -380.388940686},  // E(EOM-CCSD)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto data = lg::parse_log_file(dir + "/" + c.file);
+    const Read r = summarise(data);
+    ASSERT_NE(r.last, nullptr);
+    EXPECT_EQ(r.last->energy, c.energy);
+  }
+}

@@ -96,6 +96,17 @@ void expectSameJob(const lg::LogJob& a, const lg::LogJob& b) {
     EXPECT_EQ(a.scan_coordinates[i].name, b.scan_coordinates[i].name);
     EXPECT_EQ(a.scan_coordinates[i].definition, b.scan_coordinates[i].definition);
     expectSameNumber(a.scan_coordinates[i].start_value, b.scan_coordinates[i].start_value);
+    EXPECT_EQ(a.scan_coordinates[i].steps, b.scan_coordinates[i].steps);
+    expectSameNumber(a.scan_coordinates[i].step_size, b.scan_coordinates[i].step_size);
+  }
+  EXPECT_EQ(a.scan_summary.line, b.scan_summary.line);
+  EXPECT_EQ(a.scan_summary.names, b.scan_summary.names);
+  EXPECT_EQ(a.scan_summary.offset, b.scan_summary.offset);
+  ASSERT_EQ(a.scan_summary.points.size(), b.scan_summary.points.size());
+  for (std::size_t i = 0; i < a.scan_summary.points.size(); ++i) {
+    EXPECT_EQ(a.scan_summary.points[i].number, b.scan_summary.points[i].number);
+    expectSameNumber(a.scan_summary.points[i].energy, b.scan_summary.points[i].energy);
+    EXPECT_EQ(a.scan_summary.points[i].values, b.scan_summary.points[i].values);
   }
   EXPECT_EQ(a.scan, b.scan);
   EXPECT_EQ(a.dynamics, b.dynamics);
@@ -164,6 +175,35 @@ TEST(LogReader, EnergyIsThatOfTheJobsLevel) {
   const std::string ccsd =
       " DE(Corr)= -0.52879633E-01 E(CORR)=     -75.017138054     Delta=-1.48D-03\n"
       " DE(Corr)= -0.53354848E-01 E(CORR)=     -75.017683639     Delta=-3.61D-08\n";
+  // The excited states, the one followed marked, and the CIS(D) correction of each.
+  const auto cisd = [](int followed) {
+    std::string text;
+    const char* const states[] = {
+        " Excited State   1:      Triplet-B1    10.1773 eV  121.82 nm  f=0.0000  <S**2>=2.000\n"
+        "       5 ->  6         0.70711\n",
+        " Excited State   2:      Singlet-B1    12.2266 eV  101.40 nm  f=0.0034  <S**2>=0.000\n"
+        "       5 ->  6         0.70711\n"};
+    const char* const totals[] = {" Total Energy, E(CIS) =  -74.5903204989\n",
+                                  " Total Energy, E(CIS) =  -74.5172531044\n"};
+    for (int k = 1; k <= 2; ++k) {
+      text += states[k - 1];
+      if (k == followed) {
+        text += " This state for optimization and/or second-order correction.\n";
+        text += totals[k - 1];
+      }
+    }
+    const char* const corrections[] = {
+        " CIS(D) Total   : -0.255548935461E-02        E(CIS(D))=  -74.6308293247\n",
+        " CIS(D) Total   : -0.441824552416E-01        E(CIS(D))=  -74.5971436271\n"};
+    for (int k = 1; k <= 2; ++k) {
+      text += " *******************************************************************\n";
+      text += " CIS(D) Correction to the CiSingles state  " + std::to_string(k) + "\n";
+      text += " *******************************************************************\n";
+      text += " CIS(D) doubles : -0.211065194010E-01\n";
+      text += corrections[k - 1];
+    }
+    return text;
+  };
   struct Case {
     const char* method;
     std::string lines;
@@ -191,11 +231,18 @@ TEST(LogReader, EnergyIsThatOfTheJobsLevel) {
        scf + " This state for optimization and/or second-order correction.\n"
              " Total Energy, E(CIS/TDA) =  -74.5903204949\n",
        -74.5903204949},
+      {"CIS(D) in Gaussian 09: E(CIS(D)) of the state followed", scf + cisd(1), -74.6308293247},
+      {"CIS(D) following the second state", scf + cisd(2), -74.5971436271},
       {"TD-DFT in Gaussian 09",
        " SCF Done:  E(RB3LYP) =  -113.309285620     A.U. after    9 cycles\n"
        " This state for optimization and/or second-order correction.\n"
        " Total Energy, E(TD-HF/TD-KS) =  -113.005398874\n",
        -113.005398874},
+      {"EOM-CCSD: the state followed after the ground state's CCSD",
+       scf + ccsd + " Wavefunction amplitudes converged. E(Corr)=     -75.017683640\n" +
+           " Excited State   1:      Triplet-BU     3.0322 eV  408.89 nm  f=0.0000\n"
+           " Total Energy, E(EOM-CCSD) =  -74.906252231\n",
+       -74.906252231},
       {"double hybrid",
        " SCF Done:  E(RB2PLYPD3) =  -76.2888601220     A.U. after   10 cycles\n"
        " E2(B2PLYPD3) =    -0.6465105880D-01 E(B2PLYPD3) =    -0.76353361915801D+02\n",
@@ -336,6 +383,11 @@ TEST(LogReader, ReadsARelaxedScanWithAPointThatDidNotConverge) {
   EXPECT_EQ(job.scan_coordinates[0].name, "R1");
   EXPECT_EQ(job.scan_coordinates[0].definition, "R(1,2)");
   EXPECT_EQ(job.scan_coordinates[0].start_value, 0.9);
+  EXPECT_EQ(job.scan_coordinates[0].steps, 2);
+  EXPECT_EQ(job.scan_coordinates[0].step_size, 0.1);
+  ASSERT_EQ(job.scan_summary.points.size(), 3u);
+  EXPECT_EQ(job.scan_summary.names, std::vector<std::string>{"R1"});
+  EXPECT_EQ(job.scan_summary.points[2].energy, -74.0 + -0.94280);
 
   // Seven geometries printed, the last a copy of point 3's optimised one.
   ASSERT_EQ(job.frames.size(), 6u);
@@ -829,26 +881,114 @@ TEST(LogReader, ReadsTheLineAfterAnOverlongLineWhole) {
 
 // ---- choices within a job -------------------------------------------------------------------
 
-TEST(LogReader, TakesTheFirstOrientationKindTheJobPrints) {
+TEST(LogReader, ReadsOneGeometryPerStepInTheKindsTheStepPrints) {
+  // Each step prints its geometry in the input's frame (Input or Z-Matrix orientation) and
+  // turned (Standard orientation); a job or a step that prints only standard orientations is
+  // read from them. An energy belongs to the step it is printed in.
   const std::vector<std::string> turned = {
       "      1          8           0        0.000000    0.000000    0.119262",
       "      2          1           0        0.763239    0.000000   -0.477047",
       "      3          1           0       -0.763239    0.000000   -0.477047"};
-  const std::string standard_first =
-      std::string(kStart) + orientation("Standard orientation:", turned) +
-      orientation("Input orientation:", kWaterRows) + orientation("Standard orientation:", turned);
-  const auto a = lg::parse_log_string(standard_first);
-  EXPECT_EQ(a.jobs[0].orientation, lg::Orientation::kStandard);
-  ASSERT_EQ(a.jobs[0].frames.size(), 2u);
-  EXPECT_EQ(a.jobs[0].frames[1].positions[1], (Xyz{0.763239, 0.0, -0.477047}));
+  const std::vector<std::string> tried = {
+      "      1          8           0        0.000000    0.000000    0.119262",
+      "      2          1           0        0.000000    0.000000   -0.477047",
+      "      3          1           0       -0.763239    0.763239   -0.477047"};
+  const std::string scf1 = " SCF Done:  E(RHF) =  -74.9659011211     A.U. after    5 cycles\n";
+  const std::string scf2 = " SCF Done:  E(RHF) =  -74.9659422222     A.U. after    4 cycles\n";
+  const std::string input = orientation("Input orientation:", kWaterRows);
+  const std::string zmatrix = orientation("Z-Matrix orientation:", kWaterRows);
+  const std::string standard = orientation("Standard orientation:", turned);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<double> energies;
+    std::vector<Xyz> second_atoms;  // the second atom of each geometry
+    lg::Orientation first_kind;
+  };
+  const Xyz in_frame{0.0, 0.763239, -0.477047};
+  const Xyz turned_frame{0.763239, 0.0, -0.477047};
+  const Case cases[] = {
+      {"input and standard",
+       input + standard + scf1 + input + standard + scf2,
+       {-74.9659011211, -74.9659422222},
+       {in_frame, in_frame},
+       lg::Orientation::kInput},
+      {"Z-matrix first, then input",
+       zmatrix + standard + scf1 + input + standard + scf2,
+       {-74.9659011211, -74.9659422222},
+       {in_frame, in_frame},
+       lg::Orientation::kZMatrix},
+      {"standard only",
+       standard + scf1 + standard + scf2,
+       {-74.9659011211, -74.9659422222},
+       {turned_frame, turned_frame},
+       lg::Orientation::kStandard},
+      // The standard orientation Gaussian settles on after the one it tried first.
+      {"standard tried, then settled",
+       orientation("Standard orientation:", tried) + standard + scf1,
+       {-74.9659011211},
+       {turned_frame},
+       lg::Orientation::kStandard},
+      {"a trial standard orientation after the input's",
+       input + standard + orientation("Standard orientation:", tried) + scf1,
+       {-74.9659011211},
+       {in_frame},
+       lg::Orientation::kInput},
+      {"standard only, then input",
+       standard + scf1 + input + standard + scf2,
+       {-74.9659011211, -74.9659422222},
+       {turned_frame, in_frame},
+       lg::Orientation::kStandard},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto data = lg::parse_log_string(std::string(kStart) + c.text);
+    ASSERT_EQ(data.jobs.size(), 1u);
+    const auto& job = data.jobs[0];
+    EXPECT_EQ(job.orientation, c.first_kind);
+    ASSERT_EQ(job.frames.size(), c.energies.size());
+    for (std::size_t i = 0; i < job.frames.size(); ++i) {
+      EXPECT_EQ(job.frames[i].energy, c.energies[i]);
+      EXPECT_EQ(job.frames[i].positions[1], c.second_atoms[i]);
+    }
+  }
+}
 
-  const std::string zmatrix_first = std::string(kStart) +
-                                    orientation("Z-Matrix orientation:", kWaterRows) +
-                                    orientation("Standard orientation:", turned);
-  const auto b = lg::parse_log_string(zmatrix_first);
-  EXPECT_EQ(b.jobs[0].orientation, lg::Orientation::kZMatrix);
-  ASSERT_EQ(b.jobs[0].frames.size(), 1u);
-  EXPECT_EQ(b.jobs[0].frames[0].positions[1], (Xyz{0.0, 0.763239, -0.477047}));
+TEST(LogReader, PairsEachEnergyWithItsStepAcrossOrientationKinds) {
+  // The first job prints its first geometry as a Z-Matrix orientation and the later ones as
+  // Input orientations, with symm=follow's standard orientations (tried, and printed again
+  // where the symmetry tried first fails) between them; a second job follows.
+  const auto data = lg::parse_log_file(fixture("sulfur_trioxide_opt.log"));
+  ASSERT_EQ(data.jobs.size(), 2u);
+  EXPECT_EQ(lg::frame_positions(data).size(), 5u);
+  const auto& opt = data.jobs[0];
+  EXPECT_EQ(opt.orientation, lg::Orientation::kZMatrix);
+  EXPECT_THAT(opt.elements, ElementsAre("O", "S", "O", "O"));
+  // Four steps; the optimised geometry printed once more after them is no fifth.
+  ASSERT_EQ(opt.frames.size(), 4u);
+  const auto lines = linesOf(fixtureText("sulfur_trioxide_opt.log"));
+  const char* const headings[] = {
+      "Z-Matrix orientation:", "Input orientation:", "Input orientation:", "Input orientation:"};
+  const double energies[] = {-623.923611204, -623.924208731, -623.924310562, -623.924310718};
+  const double oxygen_y[] = {1.426, 1.434812, 1.439672, 1.43967};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto& f = opt.frames[i];
+    ASSERT_GE(f.line, 1u);
+    EXPECT_NE(lines[f.line - 1].find(headings[i]), std::string::npos);
+    EXPECT_EQ(f.scf_energy, energies[i]);
+    EXPECT_EQ(f.energy, energies[i]);
+    EXPECT_EQ(f.optimization_step, static_cast<int>(i) + 1);
+    EXPECT_EQ(f.optimization_completed, i == 3);
+    ASSERT_TRUE(f.convergence.has_value());
+    EXPECT_EQ(f.positions[0][1], oxygen_y[i]);
+  }
+  // In the input's frame, not the standard orientation tried or the one settled on.
+  EXPECT_EQ(opt.frames[2].positions[3], (Xyz{-1.246766, -0.719862, 0.0}));
+  const auto& freq = data.jobs[1];
+  EXPECT_EQ(freq.orientation, lg::Orientation::kInput);
+  ASSERT_EQ(freq.frames.size(), 1u);
+  EXPECT_EQ(freq.frames[0].energy, -623.924310721);
 }
 
 TEST(LogReader, SkipsGeometriesOfAnotherSetOfAtoms) {
