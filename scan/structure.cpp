@@ -76,9 +76,9 @@ bool looks_like_gaussian_input(detail::FileText& file) {
 }
 
 /// Called when the parser refused the job in `path`: replaces its message by one that says
-/// why when the job is of a kind kintrel cannot use (geometry from the checkpoint file,
-/// Z-matrix). Only the whole lines of the file's first megabyte are looked at, so a huge
-/// file is not held again.
+/// why when the job takes its geometry from the checkpoint file. A Z-matrix keeps the
+/// parser's own words, so that kintrel and the library's readers say the same of it. Only the whole
+/// lines of the file's first megabyte are looked at, so a huge file is not held again.
 void explain_refused_job(const std::string& path) {
   detail::FileText file;
   if (!file.open(path)) return;
@@ -96,24 +96,6 @@ void explain_refused_job(const std::string& path) {
     const std::string word = checkpoint_geometry_word(control.route_section);
     if (!word.empty()) fail_checkpoint_geometry(path, word);
   } catch (const gjf::GJFParseException&) {
-    return;
-  }
-  // The molecule follows the charge and multiplicity line; in Cartesian form every atom
-  // line has a label and three coordinates, a Z-matrix starts with a lone label.
-  for (std::size_t i = 1; i < sections.size() && i <= 3; ++i) {
-    if (sections[i].empty() || !gjf::GJFParser::is_valid_geometry_first_line(sections[i][0])) {
-      continue;
-    }
-    std::vector<std::string_view> words;
-    for (std::size_t line = 1; line < sections[i].size(); ++line) {
-      words.clear();
-      detail::split_fields(sections[i][line], words);
-      if (!words.empty() && words.size() < 4) {
-        fail("The molecule in " + path +
-             " is not given in Cartesian coordinates (Z-matrix input); kintrel needs "
-             "coordinates: Cartesian input, an XYZ file or a Gaussian output");
-      }
-    }
     return;
   }
 }

@@ -435,7 +435,7 @@ a2 83
 """
 
 
-def test_mixed_zmatrix_input_is_called_a_zmatrix_as_kintrel_calls_it(tmp_path, kintrel):
+def test_mixed_zmatrix_input_gets_one_message_from_python_and_kintrel(tmp_path, kintrel):
     path = tmp_path / "mixed.gjf"
     path.write_text(MIXED)
     for read in (vorm.GaussianInput.read, vorm.GaussianInput.read_all):
@@ -446,6 +446,6 @@ def test_mixed_zmatrix_input_is_called_a_zmatrix_as_kintrel_calls_it(tmp_path, k
             "coordinates (Z-matrix line: H 1 r1 2 a1)")
     status, out, err = kintrel(path, "1-2")
     assert (status, out) == (1, "")
-    assert err == (f"kintrel: The molecule in {path} is not given in Cartesian coordinates "
-                   "(Z-matrix input); kintrel needs coordinates: Cartesian input, an XYZ file or "
-                   "a Gaussian output\n")
+    # One message for the same fault, whichever reader meets it.
+    assert err == ("kintrel: GJF Parse Error: Z-matrix input is not supported; give the molecule "
+                   "in Cartesian coordinates (Z-matrix line: H 1 r1 2 a1)\n")

@@ -212,14 +212,13 @@ TEST(KintrelGjf, JobsKintrelCannotUseAreRefusedWithTheReason) {
                                      " takes its geometry from the checkpoint file "
                                      "(geom=allcheck)" +
                                      needs},
-      {dir.file("zmatrix.gjf"), "The molecule in " + dir.file("zmatrix.gjf") +
-                                    " is not given in Cartesian coordinates (Z-matrix input); "
-                                    "kintrel needs coordinates: Cartesian input, an XYZ file or "
-                                    "a Gaussian output"},
-      {dir.file("zmatrix_commas.com"), "The molecule in " + dir.file("zmatrix_commas.com") +
-                                           " is not given in Cartesian coordinates (Z-matrix "
-                                           "input); kintrel needs coordinates: Cartesian input, "
-                                           "an XYZ file or a Gaussian output"},
+      // The parser's own words, as the library's readers say them.
+      {dir.file("zmatrix.gjf"),
+       "GJF Parse Error: Z-matrix input is not supported; give the molecule in Cartesian "
+       "coordinates (first atom line: O)"},
+      {dir.file("zmatrix_commas.com"),
+       "GJF Parse Error: Z-matrix input is not supported; give the molecule in Cartesian "
+       "coordinates (first atom line: C)"},
       {dir.file("bohr.gjf"),
        "coordinates in bohr (Units=Bohr) are not supported; convert to Angstrom"},
       {dir.file("au.gjf"),
