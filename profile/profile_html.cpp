@@ -9,6 +9,7 @@
 #include "core/detail/number_text.hpp"
 #include "profile/detail/html_assets.hpp"
 #include "profile/detail/markup.hpp"
+#include "profile/grid_svg.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
@@ -44,9 +45,19 @@ std::string path_name(const std::string& name) {
   return stem + ".xyz";
 }
 
+/// Whether any point has an energy to plot.
+bool any_energy(const Profile& profile) {
+  for (const Point& point : profile.points) {
+    if (usable_energy(point.energy)) return true;
+  }
+  return false;
+}
+
 /// The page's data block (profile/html/README.md describes it).
 std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess,
-                      const std::string& xyz, const std::set<std::string>& elements) {
+                      const GridPath* path, const std::string& xyz,
+                      const std::set<std::string>& elements) {
+  const bool grid = profile.grid.has_value();
   std::string out;
   out.reserve(xyz.size() + 512 + profile.points.size() * 160);
   out += "{\"title\":";
@@ -114,7 +125,20 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
     out += ",\"relative\":";
     detail::append_json_string(
         out, usable && i < profile.relative.size() ? fixed(profile.relative[i], 2) : "-");
-    out += "}}";
+    out += '}';
+    if (grid) {
+      out += ",\"cell\":";
+      if (point.cell) {
+        out += '[';
+        vorm::detail::append_int(out, static_cast<long long>(point.cell->i));
+        out += ',';
+        vorm::detail::append_int(out, static_cast<long long>(point.cell->j));
+        out += ']';
+      } else {
+        out += "null";
+      }
+    }
+    out += '}';
   }
   out += "],\"ts_guess\":";
   if (tsGuess && *tsGuess < profile.points.size()) {
@@ -122,7 +146,30 @@ std::string page_data(const Profile& profile, std::optional<std::size_t> tsGuess
   } else {
     out += "null";
   }
-  out += ",\"grid\":null,\"bonds\":{\"factor\":";
+  out += ",\"grid\":";
+  if (grid) {
+    out += "{\"shape\":[";
+    vorm::detail::append_int(out, static_cast<long long>(profile.grid->rows()));
+    out += ',';
+    vorm::detail::append_int(out, static_cast<long long>(profile.grid->columns()));
+    out += "],\"path\":[";
+    if (path) {
+      for (std::size_t k = 0; k < path->points.size(); ++k) {
+        if (k > 0) out += ',';
+        vorm::detail::append_int(out, static_cast<long long>(path->points[k]));
+      }
+    }
+    out += "],\"saddle\":";
+    if (path) {
+      vorm::detail::append_int(out, static_cast<long long>(path->saddle));
+    } else {
+      out += "null";
+    }
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"bonds\":{\"factor\":";
   append_json_number(out, scan::kBondFactor);
   out += ",\"radii\":{";
   const auto& radii = scan::covalent_radii();
@@ -199,9 +246,14 @@ std::string fill_page(const Profile& profile, const std::string& data, const std
 }
 
 std::string page_of(const Profile& profile, std::optional<std::size_t> tsGuess,
-                    const std::string& xyz, const std::set<std::string>& elements) {
-  return fill_page(profile, page_data(profile, tsGuess, xyz, elements),
-                   build_svg(profile, tsGuess));
+                    const GridPath* path, const std::string& xyz,
+                    const std::set<std::string>& elements) {
+  // Without a single energy there is nothing to plot: the page is the molecule and the table.
+  std::string plot;
+  if (any_energy(profile)) {
+    plot = profile.grid ? build_grid_svg(profile, path) : build_svg(profile, tsGuess);
+  }
+  return fill_page(profile, page_data(profile, tsGuess, path, xyz, elements), plot);
 }
 
 }  // namespace
@@ -235,19 +287,19 @@ std::string html_frame(const std::string& page) {
 }
 
 std::string build_html(const g16::log::LogJob& job, const Profile& profile,
-                       std::optional<std::size_t> tsGuess) {
+                       std::optional<std::size_t> tsGuess, const GridPath* path) {
   const std::set<std::string> elements(job.elements.begin(), job.elements.end());
-  return page_of(profile, tsGuess, build_xyz(job, profile), elements);
+  return page_of(profile, tsGuess, path, build_xyz(job, profile), elements);
 }
 
 std::string build_html(const std::vector<Frame>& frames, const Profile& profile,
-                       std::optional<std::size_t> tsGuess) {
+                       std::optional<std::size_t> tsGuess, const GridPath* path) {
   std::set<std::string> elements;
   for (const Point& point : profile.points) {
     if (!point.frame) continue;
     for (const Atom& atom : frames.at(*point.frame).geometry.atoms) elements.insert(atom.symbol);
   }
-  return page_of(profile, tsGuess, build_xyz(frames, profile), elements);
+  return page_of(profile, tsGuess, path, build_xyz(frames, profile), elements);
 }
 
 }  // namespace vorm::profile

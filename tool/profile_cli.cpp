@@ -409,8 +409,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (!settings.outputs.xyz_path.empty())
     files.prepare(settings.outputs.xyz_path, build_xyz(logJob, written));
-  if (!settings.outputs.html_path.empty())
-    files.prepare(settings.outputs.html_path, build_html(logJob, profile, tsPoint));
+  if (!settings.outputs.html_path.empty()) {
+    files.prepare(settings.outputs.html_path,
+                  build_html(logJob, profile, tsPoint, gridPath ? &*gridPath : nullptr));
+  }
   if (!settings.ts_path.empty()) files.prepare(settings.ts_path, tsText);
 
   // Warnings about the file, about what the table shows, then about the files and the TS

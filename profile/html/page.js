@@ -16,6 +16,11 @@
   var points = data.points || [];
   var columns = data.columns || [];
   var grid = data.grid || null;
+  // A grid's lowest path, as indices into points; the buttons and play follow it.
+  var path = grid && grid.path ? grid.path : [];
+  var sequence = path.length > 1 ? path : points.map(function (p, i) { return i; });
+  // A planned scan's interpolated geometries have no energies: no plot, no energy columns.
+  var energies = points.some(function (p) { return p.energy !== null; });
   var frames = readXyz(data.path_xyz || '');
   var bondCache = [];
   var current = -1;
@@ -44,7 +49,7 @@
         xyz[3 * k + 1] = parseFloat(words[2]);
         xyz[3 * k + 2] = parseFloat(words[3]);
       }
-      out.push({ symbols: symbols, xyz: xyz });
+      out.push({ symbols: symbols, xyz: xyz, text: lines.slice(at, at + 2 + n).join('\n') + '\n' });
       at += 2 + n;
     }
     return out;
@@ -218,6 +223,12 @@
         });
         viewer.render();
       },
+      clear: function () {
+        viewer.removeAllModels();
+        viewer.removeAllShapes();
+        viewer.removeAllLabels();
+        viewer.render();
+      },
       resize: function () { viewer.resize(); viewer.render(); }
     };
   }
@@ -317,6 +328,12 @@
           context.fillText(m.label, t.x, t.y - 6);
         });
       },
+      clear: function () {
+        last = null;
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.fillStyle = '#ffffff';
+        context.fillRect(0, 0, canvas.width, canvas.height);
+      },
       resize: function () { if (last) viewer.draw(last.frame, last.bonds, last.measures); }
     };
     var drag = null;
@@ -394,25 +411,28 @@
       });
     }
   }
+  // The selected point's mark: a ring round a profile's point, an outline round a grid's cell.
   var ring = null;
   if (svg) {
-    ring = document.createElementNS('http://www.w3.org/2000/svg', 'circle');
+    ring = document.createElementNS('http://www.w3.org/2000/svg', grid ? 'rect' : 'circle');
     ring.setAttribute('class', 'selected-mark');
-    ring.setAttribute('r', '7');
+    if (!grid) ring.setAttribute('r', '7');
     ring.setAttribute('fill', 'none');
     ring.setAttribute('stroke', '#ff7f0e');
-    ring.setAttribute('stroke-width', '2.5');
+    ring.setAttribute('stroke-width', grid ? '3' : '2.5');
     ring.setAttribute('visibility', 'hidden');
     svg.appendChild(ring);
   }
 
-  function markCentre(mark) {
-    if (mark.tagName.toLowerCase() === 'circle') {
-      return { x: mark.getAttribute('cx'), y: mark.getAttribute('cy') };
+  function placeRing(mark) {
+    if (!grid) {
+      ring.setAttribute('cx', mark.getAttribute('cx'));
+      ring.setAttribute('cy', mark.getAttribute('cy'));
+      return;
     }
-    var x = parseFloat(mark.getAttribute('x')), y = parseFloat(mark.getAttribute('y'));
-    return { x: x + parseFloat(mark.getAttribute('width')) / 2,
-             y: y + parseFloat(mark.getAttribute('height')) / 2 };
+    ['x', 'y', 'width', 'height'].forEach(function (name) {
+      ring.setAttribute(name, mark.getAttribute(name));
+    });
   }
 
   // The table below the plot.
@@ -428,9 +448,16 @@
   columns.forEach(function (column) {
     th(column.name + ' (' + unitOf(column).trim() + ')', column.axis || column.name);
   });
-  th('energy (Hartree)');
-  th('relative (kcal/mol)');
-  th('converged');
+  // A column that says nothing at any point is left out: the energies of a planned scan, the
+  // convergence of a trajectory that does not say.
+  var converged = points.some(function (p) { return p.converged !== '-'; });
+  if (energies) {
+    th('energy (Hartree)');
+    th('relative (kcal/mol)');
+  }
+  if (converged) th('converged');
+  var onPath = {};
+  path.forEach(function (i) { onPath[i] = true; });
   var rows = [];
   var tbody = element('rows');
   points.forEach(function (p, i) {
@@ -438,16 +465,23 @@
     var cells = [String(p.number)];
     if (grid) cells.push(p.cell ? String(p.cell[0] + 1) : '-', p.cell ? String(p.cell[1] + 1) : '-');
     columns.forEach(function (column, c) { cells.push(valueText(p, c)); });
-    cells.push(p.text ? p.text.energy : (p.energy === null ? '-' : p.energy.toFixed(8)));
-    cells.push(p.text ? p.text.relative : (p.relative === null ? '-' : p.relative.toFixed(2)));
-    cells.push(p.converged);
+    if (energies) {
+      cells.push(p.text ? p.text.energy : (p.energy === null ? '-' : p.energy.toFixed(8)));
+      cells.push(p.text ? p.text.relative : (p.relative === null ? '-' : p.relative.toFixed(2)));
+    }
+    if (converged) cells.push(p.converged);
     cells.forEach(function (text) {
       var cell = document.createElement('td');
       cell.textContent = text;
       row.appendChild(cell);
     });
-    if (i === data.ts_guess || (grid && i === grid.saddle)) row.classList.add('ts');
-    if (p.relative === null) row.classList.add('no-energy');
+    if (grid) {
+      if (i === grid.saddle) row.classList.add('saddle');
+      if (onPath[i]) row.classList.add('on-path');
+    } else if (i === data.ts_guess) {
+      row.classList.add('ts');
+    }
+    if (energies && p.relative === null) row.classList.add('no-energy');
     row.addEventListener('click', function () { stop(); select(i); });
     tbody.appendChild(row);
     rows.push(row);
@@ -472,18 +506,25 @@
     if (ring) {
       var mark = markOf[i];
       if (mark) {
-        var centre = markCentre(mark);
-        ring.setAttribute('cx', centre.x);
-        ring.setAttribute('cy', centre.y);
+        placeRing(mark);
         ring.setAttribute('visibility', 'visible');
       } else {
         ring.setAttribute('visibility', 'hidden');
       }
     }
-    element('where').textContent = 'point ' + point.number + ' (' + (i + 1) + ' of ' + points.length + ')';
+    var where = 'point ' + point.number;
+    if (grid) {
+      if (point.cell) where += ' (' + (point.cell[0] + 1) + ', ' + (point.cell[1] + 1) + ')';
+      var k = path.indexOf(i);
+      if (k >= 0) where += ', ' + (k + 1) + ' of ' + path.length + ' on the path';
+    } else {
+      where += ' (' + (i + 1) + ' of ' + points.length + ')';
+    }
+    element('where').textContent = where;
     var list = element('measures');
     list.textContent = '';
     var f = point.frame;
+    var blank = element('no-geometry');
     if (viewer && f !== null && f !== undefined && f < frames.length) {
       var measures = measuresOf(point, frames[f]);
       measures.forEach(function (m) {
@@ -496,10 +537,12 @@
         list.appendChild(item);
       });
       viewer.draw(frames[f], bondsOf(f), measures);
-      if (frames.length > 0 && note.textContent.indexOf('has no geometry') >= 0) note.hidden = true;
-    } else if (frames.length > 0) {
-      note.textContent = 'Point ' + point.number + ' has no geometry.';
-      note.hidden = false;
+      blank.hidden = true;
+    } else if (viewer) {
+      // No molecule of another point may stand in for this one's.
+      viewer.clear();
+      blank.textContent = 'Point ' + point.number + ' has no geometry in the file.';
+      blank.hidden = false;
     }
     try {
       history.replaceState(null, '', '#point=' + point.number);
@@ -520,9 +563,30 @@
     return i === undefined ? null : i;
   }
 
-  function step(by) {
+  // Along the sequence the buttons and play follow: a grid's lowest path, else every point.
+  // From a point off the path, forwards goes to its start and backwards to its end.
+  function along(by) {
     if (points.length === 0) return;
-    select(Math.min(points.length - 1, Math.max(0, current + by)));
+    var k = sequence.indexOf(current);
+    if (k < 0) {
+      select(sequence[by > 0 ? 0 : sequence.length - 1]);
+      return;
+    }
+    select(sequence[Math.min(sequence.length - 1, Math.max(0, k + by))]);
+  }
+
+  // On a grid's map, to the nearest cell that has a point, `di` along the first coordinate
+  // (across the map) and `dj` along the second (up the map). Nothing past the edge.
+  function across(di, dj) {
+    var here = points[current].cell;
+    for (var i = here[0] + di, j = here[1] + dj;
+         i >= 0 && j >= 0 && i < grid.shape[0] && j < grid.shape[1]; i += di, j += dj) {
+      var there = cellAt[i + ',' + j];
+      if (there !== undefined) {
+        select(there);
+        return;
+      }
+    }
   }
 
   function stop() {
@@ -533,29 +597,41 @@
     element('play').textContent = 'Play';
   }
 
+  function atEnd() { return current === sequence[sequence.length - 1]; }
+
   function play() {
     if (timer !== null) {
       stop();
       return;
     }
-    if (current >= points.length - 1) select(0);
+    if (atEnd() || sequence.indexOf(current) < 0) select(sequence[0]);
     element('play').textContent = 'Pause';
     timer = setInterval(function () {
-      step(1);
-      if (current >= points.length - 1) stop();
+      along(1);
+      if (atEnd()) stop();
     }, 400);
   }
 
-  element('previous').addEventListener('click', function () { stop(); step(-1); });
-  element('next').addEventListener('click', function () { stop(); step(1); });
+  element('previous').addEventListener('click', function () { stop(); along(-1); });
+  element('next').addEventListener('click', function () { stop(); along(1); });
   element('play').addEventListener('click', play);
   var save = element('save');
-  if (!data.path_xyz) {
+  // What --xyz writes: every point's geometry, or of a grid the path's, frame by frame.
+  var saved = data.path_xyz || '';
+  if (grid) {
+    saved = path.map(function (i) {
+      var f = points[i].frame;
+      return f === null || f === undefined || f >= frames.length ? '' : frames[f].text;
+    }).join('');
+    save.title = 'Save the geometries along the lowest path as one multi-frame XYZ file';
+  }
+  if (!saved) {
     save.disabled = true;
+    if (grid) save.title = 'No path with a geometry to save';
   } else {
     save.addEventListener('click', function () {
       var link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([data.path_xyz], { type: 'chemical/x-xyz' }));
+      link.href = URL.createObjectURL(new Blob([saved], { type: 'chemical/x-xyz' }));
       link.download = data.path_name || 'path.xyz';
       document.body.appendChild(link);
       link.click();
@@ -564,31 +640,26 @@
     });
   }
 
+  var arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowDown: [0, -1], ArrowUp: [0, 1] };
   document.addEventListener('keydown', function (e) {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     var tag = e.target && e.target.tagName ? e.target.tagName.toLowerCase() : '';
     if (tag === 'input' || tag === 'textarea' || tag === 'select') return;
-    if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+    var move = arrows[e.key];
+    if (move && grid && current >= 0 && points[current].cell) {
       stop();
-      step(e.key === 'ArrowLeft' ? -1 : 1);
+      across(move[0], move[1]);
       e.preventDefault();
-    } else if (grid && (e.key === 'ArrowUp' || e.key === 'ArrowDown') && current >= 0 &&
-               points[current].cell) {
-      // Along the second coordinate, to the point of the next cell that has one.
-      var here = points[current].cell;
-      var by = e.key === 'ArrowUp' ? 1 : -1;
-      for (var j = here[1] + by; j >= 0 && j < grid.shape[1]; j += by) {
-        var there = cellAt[here[0] + ',' + j];
-        if (there !== undefined) {
-          stop();
-          select(there);
-          break;
-        }
+    } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+      // Along the scan; on a grid, from a point off it.
+      stop();
+      if (points.length > 0) {
+        select(Math.min(points.length - 1, Math.max(0, current + (e.key === 'ArrowLeft' ? -1 : 1))));
       }
       e.preventDefault();
     } else if (e.key === 'Home' || e.key === 'End') {
       stop();
-      select(e.key === 'Home' ? 0 : points.length - 1);
+      if (sequence.length > 0) select(sequence[e.key === 'Home' ? 0 : sequence.length - 1]);
       e.preventDefault();
     }
   });

@@ -34,14 +34,14 @@ def page(program, source, work, fixture, args, name=None, edit=()):
     """Runs the program on a copy of `fixture` named `name` and returns the page's path."""
     os.makedirs(work, exist_ok=True)
     path = os.path.join(work, name or os.path.basename(fixture))
-    with open(os.path.join(source, fixture), encoding="utf-8") as f:
-        text = f.read()
+    with open(os.path.join(source, fixture), "rb") as f:
+        data = f.read()
     for old, new in edit:
-        if old not in text:
+        if old.encode() not in data:
             raise SystemExit(f"{fixture}: no {old!r} to replace")
-        text = text.replace(old, new)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+        data = data.replace(old.encode(), new.encode())
+    with open(path, "wb") as f:
+        f.write(data)
     html = os.path.join(work, "page-" + str(abs(hash(path))) + ".html")
     run = subprocess.run([program, path, *args, "--html", html], capture_output=True, text=True)
     if run.returncode != 0:
@@ -70,8 +70,10 @@ def centre(browser, expression):
 
 
 def viewer_colours(browser):
-    box = browser.evaluate("(() => { const r = document.getElementById('viewer')"
-                           ".getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+    # A step brings the table's row into sight, which may scroll the view out of it.
+    box = browser.evaluate("(() => { const v = document.getElementById('viewer'); "
+                           "v.scrollIntoView({block: 'nearest'}); const r = "
+                           "v.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
     return len(colours(browser.screenshot(tuple(box))))
 
 
@@ -140,29 +142,38 @@ def check_profile(browser, program, source, work, viewer):
         no_problems(browser, f"sn2 #point={point}")
 
 
+def save_from(browser, html, name):
+    """The text the page's save button hands over as `name`; None (a failure noted) when it
+    does not come."""
+    downloads = os.path.join(os.path.dirname(html), "downloads")
+    os.makedirs(downloads, exist_ok=True)
+    for entry in os.listdir(downloads):
+        os.remove(os.path.join(downloads, entry))
+    browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads},
+                 session=False)
+    open_at(browser, html, 1)
+    browser.click(*centre(browser, "document.getElementById('save')"))
+    saved = os.path.join(downloads, name)
+    deadline = time.monotonic() + 20
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not os.path.exists(saved):
+        check(False, f"no {saved} 20 s after the save button was pressed: {os.listdir(downloads)}")
+        return None
+    with open(saved, encoding="utf-8") as f:
+        return f.read()
+
+
 def check_saved_path(browser, program, source, work):
     """The save button hands over the path exactly as --xyz writes it."""
     html = page(program, source, work, SN2, ["2-1", "2-3"])
     xyz = os.path.join(work, "sn2_scan_path.xyz")
     subprocess.run([program, os.path.join(work, "sn2_scan.log"), "2-1", "2-3", "--xyz", xyz],
                    check=True, capture_output=True)
-    downloads = os.path.join(work, "downloads")
-    os.makedirs(downloads, exist_ok=True)
-    for name in os.listdir(downloads):
-        os.remove(os.path.join(downloads, name))
-    browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads},
-                 session=False)
-    open_at(browser, html, 1)
-    browser.click(*centre(browser, "document.getElementById('save')"))
-    saved = os.path.join(downloads, "sn2_scan.xyz")
-    deadline = time.monotonic() + 20
-    while not os.path.exists(saved) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    if not os.path.exists(saved):
-        check(False, f"no {saved} 20 s after the save button was pressed: {os.listdir(downloads)}")
-        return
-    with open(xyz, encoding="utf-8") as f, open(saved, encoding="utf-8") as g:
-        check(f.read() == g.read(), "the saved path differs from what --xyz writes")
+    saved = save_from(browser, html, "sn2_scan.xyz")
+    if saved is not None:
+        with open(xyz, encoding="utf-8") as f:
+            check(f.read() == saved, "the saved path differs from what --xyz writes")
 
 
 def check_hostile_texts(browser, program, source, work):
@@ -214,6 +225,130 @@ def check_trajectory(browser, program, source, work):
     no_problems(browser, where)
 
 
+GRID = "tests/fixtures/profile/bifluoride_grid.log"
+TRIMMED_GRID = "tests/fixtures/profile/trioxidane_grid_trimmed.log.gz"
+ARROWS = {"ArrowLeft": 37, "ArrowUp": 38, "ArrowRight": 39, "ArrowDown": 40, "Home": 36,
+          "End": 35}
+
+
+def point_after(browser, key):
+    browser.press(key, key, ARROWS[key])
+    return browser.evaluate("document.body.getAttribute('data-point')")
+
+
+def check_grid(browser, program, source, work, viewer):
+    """A grid's page: the map with the path from --from to --to, each cell clickable, the
+    arrow keys across and up the map, the buttons and play along the path, which is what the
+    save button saves. The 3 x 2 grid (cells (i, j) from 1, the first coordinate across):
+
+        (1,2) point 6  2.0   (2,2) point 5  0.5   (3,2) point 4  3.0
+        (1,1) point 1  0     (2,1) point 2  1.5   (3,1) point 3  4.0
+
+    The lowest path from point 1 to point 3 goes through point 5 (as high as through point 2,
+    as many moves, a lower sum); its saddle is point 3."""
+    html = page(program, source, work, GRID, ["--from", "1", "--to", "3"])
+    where = "grid #point=2"
+    check(open_at(browser, html, 2) == "2", f"{where}: data-point is not 2")
+    check(browser.evaluate("document.body.getAttribute('data-viewer')") == viewer,
+          f"{where}: the molecule is not drawn by the {viewer} viewer")
+    check(viewer_colours(browser) > 20, f"{where}: the molecule's view is (nearly) one colour")
+    place = browser.evaluate("document.getElementById('where').textContent")
+    check(place == "point 2 (2, 1)", f"{where}: the place under the view reads {place!r}")
+    check(text_of(browser, "#heading th") ==
+          ["point", "i", "j", "R1 (\u00c5)", "R2 (\u00c5)", "energy (Hartree)",
+           "relative (kcal/mol)", "converged"], f"{where}: heading {text_of(browser, '#heading th')}")
+    check(text_of(browser, "#rows tr.selected td") ==
+          ["2", "2", "1", "1.100", "1.100", "-199.54082058", "1.50", "yes"],
+          f"{where}: selected row {text_of(browser, '#rows tr.selected td')}")
+    check(text_of(browser, "#rows tr.saddle td:first-child") == ["3"], f"{where}: the saddle row")
+    check(text_of(browser, "#rows tr.on-path td:first-child") == ["1", "3", "5"],
+          f"{where}: the path's rows {text_of(browser, '#rows tr.on-path td:first-child')}")
+    check(browser.evaluate("document.querySelectorAll('#plot g.cells > rect.cell').length") == 6
+          and browser.evaluate("document.querySelectorAll('#plot .saddle').length") == 1
+          and browser.evaluate("document.querySelectorAll('#plot g.path polyline').length") > 0,
+          f"{where}: the map has not its six cells, its path and its saddle")
+    # Cells count row by row: point 2's, (2, 1), is the third.
+    outline = browser.evaluate(
+        "(() => { const m = document.querySelector('.selected-mark'); "
+        "const c = document.querySelectorAll('#plot g.cells > rect')[2]; "
+        "return ['x', 'y', 'width', 'height'].every(a => m.getAttribute(a) === c.getAttribute(a)) "
+        "&& m.getAttribute('visibility'); })()")
+    check(outline == "visible", f"{where}: the selected cell is not outlined: {outline}")
+
+    # The arrows move across the map (the first coordinate) and up it (the second), no
+    # further than its edge.
+    for key, expected in (("ArrowRight", "3"), ("ArrowRight", "3"), ("ArrowUp", "4"),
+                          ("ArrowLeft", "5"), ("ArrowLeft", "6"), ("ArrowUp", "6"),
+                          ("ArrowDown", "1"), ("ArrowRight", "2")):
+        got = point_after(browser, key)
+        check(got == expected, f"{where}: {key} gave point {got}, not {expected}")
+    # The buttons, Home and End follow the path: 1, 5, 3.
+    steps = (("End", None, "3"), ("Home", None, "1"), (None, "next", "5"), (None, "next", "3"),
+             (None, "next", "3"), (None, "previous", "5"))
+    for key, button, expected in steps:
+        if key:
+            got = point_after(browser, key)
+        else:
+            browser.click(*centre(browser, f"document.getElementById('{button}')"))
+            got = browser.evaluate("document.body.getAttribute('data-point')")
+        check(got == expected, f"{where}: {key or button} gave point {got}, not {expected}")
+    check(browser.evaluate("document.getElementById('where').textContent") ==
+          "point 5 (2, 2), 2 of 3 on the path", f"{where}: the place on the path")
+    # A click on a cell selects its point, through the marks drawn over it (the lowest point's
+    # ring on point 1's cell).
+    for cell, expected in ((1, "6"), (0, "1"), (5, "4")):
+        browser.click(*centre(browser, f"document.querySelectorAll('#plot g.cells > rect')[{cell}]"))
+        got = browser.evaluate("document.body.getAttribute('data-point')")
+        check(got == expected, f"{where}: a click on cell {cell} selected point {got}, "
+              f"not {expected}")
+    browser.click(*centre(browser, "document.getElementById('play')"))
+    browser.wait_for("document.body.getAttribute('data-point') === '3' && "
+                     "document.getElementById('play').textContent === 'Play'", timeout=10)
+    check(viewer_colours(browser) > 20, f"{where}: after the steps the view is one colour")
+    no_problems(browser, where)
+
+
+def check_grid_without_geometries(browser, program, source, work, viewer):
+    """An output trimmed to its first optimisations: its other points have only the summary's
+    energy. They are selected as any other, and the view says they have no geometry instead of
+    showing another point's."""
+    html = page(program, source, work, TRIMMED_GRID, [])
+    where = "trimmed grid #point=4"
+    check(open_at(browser, html, 4) == "4", f"{where}: data-point is not 4")
+    shown = "document.getElementById('no-geometry').hidden"
+    check(browser.evaluate(shown) is True, f"{where}: point 4 is said to have no geometry")
+    for key, expected, hidden, text in (
+            ("ArrowRight", "5", True, None),
+            ("ArrowRight", "6", False, "Point 6 has no geometry in the file."),
+            ("ArrowUp", "21", False, "Point 21 has no geometry in the file."),
+            ("ArrowDown", "6", False, "Point 6 has no geometry in the file."),
+            ("ArrowLeft", "5", True, None)):
+        got = point_after(browser, key)
+        check(got == expected, f"{where}: {key} gave point {got}, not {expected}")
+        check(browser.evaluate(shown) is hidden, f"{where}: point {got}'s note hidden is not "
+              f"{hidden}")
+        if text:
+            check(browser.evaluate("document.getElementById('no-geometry').textContent") == text,
+                  f"{where}: point {got}'s note")
+            check(text_of(browser, "#measures li") == [], f"{where}: point {got} has measures")
+    check(viewer_colours(browser) > 20, f"{where}: point 5's molecule is not drawn again")
+    check(browser.evaluate("document.getElementById('save').disabled") is False,
+          f"{where}: the path has points with geometries to save")
+    no_problems(browser, where)
+
+
+def check_saved_grid_path(browser, program, source, work):
+    """A grid's save button hands over the path from --from to --to as --xyz writes it."""
+    html = page(program, source, work, GRID, ["--from", "1", "--to", "3"])
+    xyz = os.path.join(work, "grid_path.xyz")
+    subprocess.run([program, os.path.join(work, os.path.basename(GRID)), "--from", "1", "--to",
+                    "3", "--xyz", xyz], check=True, capture_output=True)
+    saved = save_from(browser, html, "bifluoride_grid.xyz")
+    if saved is not None:
+        with open(xyz, encoding="utf-8") as f:
+            check(f.read() == saved, "the grid's saved path differs from what --xyz writes")
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[1] not in ("webgl", "flat"):
         print(__doc__)
@@ -227,9 +362,13 @@ def main():
     flags = ["--disable-3d-apis"] if mode == "flat" else []
     try:
         with Browser(path, extra_flags=flags) as browser:
-            check_profile(browser, program, source, work, "webgl" if mode == "webgl" else "canvas")
+            viewer = "webgl" if mode == "webgl" else "canvas"
+            check_profile(browser, program, source, work, viewer)
+            check_grid(browser, program, source, work, viewer)
+            check_grid_without_geometries(browser, program, source, work, viewer)
             if mode == "webgl":
                 check_saved_path(browser, program, source, work)
+                check_saved_grid_path(browser, program, source, work)
                 check_hostile_texts(browser, program, source, work)
                 check_trajectory(browser, program, source, work)
     except BrowserError as e:

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "profile/grid.hpp"
+#include "profile/grid_svg.hpp"
 #include "profile/profile.hpp"
+#include "profile/profile_sources.hpp"
 #include "profile/profile_xyz.hpp"
 #include "profile/ts_guess.hpp"
 #include "support/profile_support.hpp"
@@ -22,6 +25,7 @@ using vorm_test::readLogFixture;
 
 const char kSn2[] = "examples/sn2_scan.log";
 const char kH2o2Relaxed[] = "tests/fixtures/profile/h2o2_scan_relaxed.log";
+const char kBifluoride[] = "tests/fixtures/profile/bifluoride_grid.log";
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -199,4 +203,58 @@ TEST(ProfileHtml, FrameHoldsThePageWholeInItsSrcdoc) {
     at = end;
   }
   EXPECT_EQ(back, page);
+}
+
+TEST(ProfileHtml, GridPageCarriesItsMapCellsPathAndSaddle) {
+  // The 3 x 2 grid of tests/fixtures/profile/README, its lowest path from point 1 to point 3
+  // through point 5.
+  const auto data = readLogFixture(kBifluoride);
+  std::vector<std::string> warnings;
+  const auto p = profile::job_profile(data, 0, "bifluoride_grid.log", {},
+                                      profile::Reference::kFirst, warnings);
+  ASSERT_TRUE(p.grid.has_value());
+  const auto path = profile::grid_path(p, 1, 3);
+  ASSERT_TRUE(path.has_value());
+  const std::string page = profile::build_html(data.jobs[0], p, path->saddle, &*path);
+  EXPECT_TRUE(contains(page,
+                       "\"ts_guess\":2,\"grid\":{\"shape\":[3,2],\"path\":[0,4,2],"
+                       "\"saddle\":2},\"bonds\":"))
+      << between(page, "\"ts_guess\"", "\"bonds\"");
+  // Each point's place, (i, j) from 0, on its line of the data.
+  const std::vector<std::string> places = {"[0,0]", "[1,0]", "[2,0]", "[2,1]", "[1,1]", "[0,1]"};
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string line = between(page, "{\"number\":" + std::to_string(k + 1) + ",", "\n");
+    EXPECT_TRUE(contains(line, ",\"frame\":" + std::to_string(k) + ",")) << line;
+    EXPECT_TRUE(contains(line, "\"},\"cell\":" + places[k] + "}")) << line;
+  }
+  // The plot is the map --svg writes of the same path, from its <svg on.
+  const std::string map = profile::build_grid_svg(p, &*path);
+  EXPECT_TRUE(contains(page, map.substr(map.find("<svg"))));
+  EXPECT_EQ(count(page, "<circle class=\"point"), 0u);
+
+  // Without a path (points without an energy part its ends) the map has none, nor the data.
+  const std::string pathless = profile::build_html(data.jobs[0], p, std::nullopt, nullptr);
+  EXPECT_TRUE(contains(pathless,
+                       "\"ts_guess\":null,\"grid\":{\"shape\":[3,2],\"path\":[],"
+                       "\"saddle\":null},"));
+  EXPECT_EQ(count(pathless, "<g class=\"path\""), 0u);
+  EXPECT_EQ(count(pathless, "<g class=\"cells\""), 1u);
+}
+
+TEST(ProfileHtml, ProfileWithoutEnergiesHasNoPlot) {
+  // The structures of a scan before it runs: geometries and coordinates only.
+  const auto job = readLogFixture(kSn2).jobs.at(0);
+  auto p = profileOf(job, {"2-1"});
+  for (auto& point : p.points) point.energy = std::nan("");
+  p.relative = profile::relative_energies(p.points, profile::Reference::kFirst);
+  const std::string page = profile::build_html(job, p, std::nullopt);
+  EXPECT_TRUE(
+      contains(page, "<section id=\"plot\" aria-label=\"Energy along the scan\"></section>"));
+  EXPECT_EQ(count(page, "<svg"), 0u);
+  EXPECT_EQ(count(page, "\"energy\":null,\"relative\":null"), 9u);
+  EXPECT_EQ(count(page, "\"frame\":"), 9u);
+  // One point with an energy brings the plot back.
+  p.points[4].energy = -3074.0;
+  EXPECT_EQ(count(profile::build_html(job, p, std::nullopt), "<svg"), 1u);
 }
