@@ -245,8 +245,14 @@ class GaussianOutput:
         """The lowest path across the grid from point from_point to point to_point (point numbers; by default the first and the last point), as kintrel-profile finds it: of all paths moving to any of the eight places around (across the ends of a dihedral that goes once round), the one whose highest energy is lowest, then the one with the fewest moves, then the least energy in all. Returns (points, saddle): the point numbers along it and the number of its highest point. Raises vorm.Error "No grid: the scan does not step two coordinates at once", "from_point 9 is no point of the grid (its points are numbered 1 to 6)", "from_point 3 has no energy; no path starts there", "No path from point 1 to point 3: points without an energy part them"."""
     def frame(self, index: int = -1) -> XyzFrame:
         """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012"). Raises IndexError "geometry index 18 out of range (the output has 18 geometries)" outside the geometries."""
-    def to_html(self, path: _Path, coordinates: Sequence[str] = []) -> None:
-        """Writes the page of the scan as kintrel-profile --html writes it: the plot, the molecule at every point and the table, linked, in one HTML file that needs no network. coordinates are kintrel's specifications ('2-1', '1-2-3-4') measured at every point; without any, those the output marks Scan. The job is the one kintrel-profile takes (the first scan, else the first optimisation). Raises vorm.Error "No geometry with an energy in job 1 of PATH" for an output with nothing to show."""
+    def to_html(
+        self,
+        path: _Path,
+        coordinates: Sequence[str] = [],
+        from_point: int | None = None,
+        to_point: int | None = None,
+    ) -> None:
+        """Writes the page of the scan as kintrel-profile --html writes it: the plot, the molecule at every point and the table, linked, in one HTML file that needs no network. coordinates are kintrel's specifications ('2-1', '1-2-3-4') measured at every point; without any, those the output marks Scan. The job is the one kintrel-profile takes (the first scan, else the first optimisation). Of a grid, the page is its map with the lowest path from point from_point to point to_point (as lowest_path takes them) and its saddle. Raises vorm.Error "No geometry with an energy in job 1 of PATH" for an output with nothing to show, and lowest_path's errors for ends it refuses (no page is written)."""
     def _repr_html_(self) -> str | None:
         """The page of to_html inside an iframe, so that a notebook shows the scan; None for an output without a geometry with an energy."""
     def __len__(self) -> int: ...

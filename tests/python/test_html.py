@@ -40,6 +40,42 @@ def test_an_output_writes_the_page_kintrel_profile_writes(kintrel_profile, tmp_p
     assert srcdoc(out._repr_html_()) == (tmp_path / "default.html").read_text(encoding="utf-8")
 
 
+GRID = FIXTURES / "profile" / "bifluoride_grid.log"
+
+
+def test_a_grid_writes_the_page_kintrel_profile_writes(kintrel_profile, tmp_path):
+    """The map with the lowest path between the points asked for, as --from and --to give it;
+    by default, and in a notebook, from the first point to the last."""
+    out = vorm.read_gaussian_output(GRID)
+    out.to_html(tmp_path / "py.html", from_point=3, to_point=1)
+    subprocess.run([kintrel_profile, GRID, "--from", "3", "--to", "1", "--html",
+                    tmp_path / "cli.html"], check=True, capture_output=True)
+    page = (tmp_path / "py.html").read_text(encoding="utf-8")
+    assert page == (tmp_path / "cli.html").read_text(encoding="utf-8")
+    assert '"grid":{"shape":[3,2],"path":[2,4,0],"saddle":2}' in page
+    subprocess.run([kintrel_profile, GRID, "--html", tmp_path / "default.html"], check=True,
+                   capture_output=True)
+    assert srcdoc(out._repr_html_()) == (tmp_path / "default.html").read_text(encoding="utf-8")
+
+
+def test_ends_of_a_path_the_grid_refuses_write_no_page(tmp_path):
+    grid = vorm.read_gaussian_output(GRID)
+    line = vorm.read_gaussian_output(SN2)
+    cases = [
+        (lambda: grid.to_html(tmp_path / "p.html", from_point=7), vorm.Error,
+         "from_point 7 is no point of the grid (its points are numbered 1 to 6)"),
+        (lambda: grid.to_html(tmp_path / "p.html", to_point="6"), TypeError,
+         "to_point must be an int, not str"),
+        (lambda: line.to_html(tmp_path / "p.html", from_point=1), vorm.Error,
+         "No grid: the scan does not step two coordinates at once"),
+    ]
+    for call, kind, message in cases:
+        with pytest.raises(kind) as error:
+            call()
+        assert str(error.value) == message
+    assert list(tmp_path.iterdir()) == []
+
+
 def test_a_trajectory_writes_the_page_kintrel_profile_writes(kintrel_profile, tmp_path):
     path = tmp_path / "sn2_path.xyz"
     subprocess.run([kintrel_profile, SN2, "--xyz", path], check=True, capture_output=True)
