@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "g16/log/profile_points.hpp"
 #include "profile/profile.hpp"
 #include "profile/profile_html.hpp"
 #include "profile/profile_svg.hpp"
@@ -88,6 +87,15 @@ std::string method_title(runner::XtbMethod method) {
       return "GFN-FF";
   }
   return "xtb";
+}
+
+/// The number of the point the relative energies are measured from: the first whose energy
+/// can be used.
+int reference_point(const profile::Profile& shown) {
+  for (const profile::Point& point : shown.points) {
+    if (profile::usable_energy(point.energy)) return point.number;
+  }
+  return shown.points.front().number;
 }
 
 /// The progress line, rewritten in place on a terminal and wiped before anything else is
@@ -233,13 +241,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
                   " preview");
   const profile::Profile& shown = preview.profile;
   const std::vector<vorm::Frame>& frames = preview.frames;
-  // The highest point as Python's PreviewScan.highest names it.
-  std::vector<vorm::g16::log::ProfilePoint> compared(shown.points.size());
-  for (std::size_t i = 0; i < shown.points.size(); ++i) {
-    compared[i].energy = shown.points[i].energy;
-    compared[i].converged = shown.points[i].converged;
-  }
-  const std::optional<std::size_t> highest = profile::ts_guess_point(compared);
+  // The highest point as kintrel-profile chooses its TS guess (an energy that cannot be used
+  // passed over), and Python's PreviewScan.highest.
+  const std::optional<std::size_t> highest = profile::ts_guess(shown.points);
 
   // Every file is written beside its target before the table, and put in place after it.
   OutputFiles files;
@@ -267,7 +271,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     err << "kintrel-preview: highest interior point: " << top.number << " (" << where << "), "
         << profile::fixed(shown.relative[*highest], 2) << " kcal/mol relative to point "
-        << shown.points.front().number << "\n";
+        << reference_point(shown) << "\n";
   } else {
     err << "kintrel-preview: no interior energy maximum along the scan\n";
   }

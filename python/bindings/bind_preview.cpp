@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "g16/gjf/gjf_editor.hpp"
-#include "g16/log/profile_points.hpp"
+#include "profile/profile.hpp"
 #include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "runner/run_error.hpp"
@@ -81,21 +81,17 @@ runner::XtbScan preview_scan(
   return result;
 }
 
-std::vector<g16::log::ProfilePoint> profile_points(const runner::XtbScan& scan) {
-  std::vector<g16::log::ProfilePoint> points;
-  for (std::size_t i = 0; i < scan.points.size(); ++i) {
-    const runner::XtbScanPoint& point = scan.points[i];
-    points.push_back({point.number, i, point.frame.energy, point.converged});
-  }
-  return points;
+/// The points as kintrel-preview shows them: an energy that cannot be used (not finite, or
+/// 0) is neither a reference nor the highest point.
+std::vector<profile::Point> points_of(const runner::XtbScan& s) {
+  return runner::preview_profile(s, std::string()).profile.points;
 }
 
 /// The page of a preview, titled by the method it ran.
 std::string page_of(const runner::XtbScan& s) {
   const profile::TrajectoryProfile shown = runner::preview_profile(
       s, std::string("xtb preview (") + runner::xtb_method_name(s.job.method) + ")");
-  return profile::build_html(shown.frames, shown.profile,
-                             profile::ts_guess_point(profile_points(s)));
+  return profile::build_html(shown.frames, shown.profile, profile::ts_guess(shown.profile.points));
 }
 
 }  // namespace
@@ -166,15 +162,16 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "relative",
           [](const runner::XtbScan& s) {
-            const double first = s.points.empty() ? 0.0 : s.points.front().frame.energy;
-            return table_array<double>(s.points.size(), 1,
-                                       [&s, first](std::size_t p, std::size_t) {
-                                         return (s.points[p].frame.energy - first) *
-                                                runner::kHartreeInKcalPerMol;
-                                       })
-                .attr("reshape")(s.points.size());
+            const std::vector<double> relative =
+                profile::relative_energies(points_of(s), profile::Reference::kFirst);
+            return table_array<double>(
+                       relative.size(), 1,
+                       [&relative](std::size_t p, std::size_t) { return relative[p]; })
+                .attr("reshape")(relative.size());
           },
-          "The energies relative to the first point, in kcal/mol.")
+          "The energies relative to the first point, in kcal/mol, as kintrel-preview shows "
+          "them: nan for a point whose energy cannot be used (no finite number, or 0), which "
+          "is no reference either.")
       .def_property_readonly(
           "converged",
           [](const runner::XtbScan& s) {
@@ -215,11 +212,12 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "highest",
           [](const runner::XtbScan& s) -> std::optional<std::size_t> {
-            return profile::ts_guess_point(profile_points(s));
+            return profile::ts_guess(points_of(s));
           },
           "The index (from 0) of the highest interior point, chosen as kintrel-profile chooses "
           "its TS guess: the converged point of highest energy above the converged points on "
-          "either side; None when no point is.")
+          "either side, a point whose energy cannot be used (no finite number, or 0) passed "
+          "over; None when no point is.")
       .def_property_readonly(
           "warnings", [](const runner::XtbScan& s) { return s.warnings; },
           "What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): "

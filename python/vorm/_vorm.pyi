@@ -362,7 +362,7 @@ class PreviewScan:
         """xtb's energy of each point in Hartree, without the constraints' bias."""
     @property
     def relative(self) -> npt.NDArray[np.float64]:
-        """The energies relative to the first point, in kcal/mol."""
+        """The energies relative to the first point, in kcal/mol, as kintrel-preview shows them: nan for a point whose energy cannot be used (no finite number, or 0), which is no reference either."""
     @property
     def converged(self) -> list[bool]:
         """Whether xtb's optimisation of each point converged."""
@@ -374,7 +374,7 @@ class PreviewScan:
         """The relaxed geometry of each point in Angstrom, shape (points, atoms, 3)."""
     @property
     def highest(self) -> int | None:
-        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is."""
+        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side, a point whose energy cannot be used (no finite number, or 0) passed over; None when no point is."""
     @property
     def warnings(self) -> list[str]:
         """What looks wrong, one sentence each, as kintrel-preview warns (without its prefix): the scan's warnings, then a coordinate off its target, a bond that forms or breaks outside the scanned coordinates, atoms too close, an energy jump."""

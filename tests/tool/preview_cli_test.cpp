@@ -296,6 +296,41 @@ TEST_F(Preview, WarnsAboutThePathAndMarksPointsThatDidNotConverge) {
   EXPECT_TRUE(left().empty());
 }
 
+// An energy of exactly 0 comes from no calculation: as kintrel-profile does, the preview
+// passes over it for the highest point and the relative energies, whose reference is the
+// first point with an energy that can be used.
+TEST_F(Preview, PassesOverAnEnergyOfZero) {
+  const struct {
+    std::vector<std::string> energies;
+    std::string table;
+    std::string highest;
+  } cases[] = {
+      {{"-1.17", "-1.14", "0.0", "-1.15"},
+       "    1  0.740     -1.17000000               0.00  yes\n"
+       "    2  0.827     -1.14000000              18.83  yes\n"
+       "    3  0.913               -                  -  yes\n"
+       "    4  1.000     -1.15000000              12.55  yes\n",
+       "highest interior point: 2 (RH1H2=0.827), 18.83 kcal/mol relative to point 1"},
+      {{"0.0", "-1.17", "-1.14", "-1.15"},
+       "    1  0.740               -                  -  yes\n"
+       "    2  0.827     -1.17000000               0.00  yes\n"
+       "    3  0.913     -1.14000000              18.83  yes\n"
+       "    4  1.000     -1.15000000              12.55  yes\n",
+       "highest interior point: 3 (RH1H2=0.913), 18.83 kcal/mol relative to point 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.highest);
+    const std::string xtb =
+        fake(h2Trajectory({"0.740000", "0.826667", "0.913333", "1.000000"}, c.energies),
+             kConverged + kConverged + kConverged + kConverged + kConverged);
+    writeFile(work_.file("bare.xyz"), "2\nhydrogen\nH 0 0 0\nH 0 0 0.74\n");
+    const auto result = run({"bare.xyz", "1-2=1.0", "--steps", "3", "--xtb", xtb});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "point  RH1H2  energy_hartree  relative_kcal_mol  converged\n" + c.table);
+    EXPECT_THAT(result.err, ::testing::EndsWith("\nkintrel-preview: " + c.highest + "\n"));
+  }
+}
+
 // Twenty warnings are shown and the rest counted, even when xtb then fails: the count comes
 // before the failure's message.
 TEST_F(Preview, ShowsTwentyWarningsAndCountsTheRest) {
