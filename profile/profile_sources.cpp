@@ -1,10 +1,14 @@
 #include "profile/profile_sources.hpp"
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/error.hpp"
 #include "profile/grid.hpp"
+#include "scan/scan_preview.hpp"
 #include "scan/structure.hpp"
 #include "xyz/xyz_frame_model.hpp"
 
@@ -67,6 +71,33 @@ TrajectoryProfile trajectory_profile(const std::vector<xyz::XyzFrame>& frames,
   profile.columns = spec_columns(specs, elements, "trajectory");
   measure(out.frames, profile.columns, profile.points);
   profile.relative = relative_energies(profile.points, reference);
+  return out;
+}
+
+TrajectoryProfile planned_profile(const scan::GicScan& scan, const std::string& name) {
+  TrajectoryProfile out;
+  Profile& profile = out.profile;
+  profile.name = name;
+  for (const scan::ResolvedCoordinate& c : scan.coordinates) {
+    profile.columns.push_back({c.var_name, c.spec});
+  }
+  // Bounded as the preview trajectory is: a mistyped step count fails before any frame is made.
+  scan::check_preview_size(scan.atoms, scan.coordinates, scan.steps);
+  std::vector<std::vector<Atom>> frames =
+      scan::preview_frames(scan.atoms, scan.coordinates, scan.steps, scan.primary);
+  out.frames.reserve(frames.size());
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    Point point;
+    point.number = static_cast<int>(k) + 1;
+    point.frame = k;
+    point.trajectory_step = true;
+    profile.points.push_back(std::move(point));
+    Frame frame;
+    frame.geometry.atoms = std::move(frames[k]);
+    out.frames.push_back(std::move(frame));
+  }
+  measure(out.frames, profile.columns, profile.points);
+  profile.relative = relative_energies(profile.points, Reference::kFirst);
   return out;
 }
 

@@ -1,5 +1,6 @@
 // A profile as kintrel-profile and Python make it from a whole source: one job of a Gaussian
-// output, or an XYZ trajectory whose comment lines give energies. The steps are profile's
+// output, or an XYZ trajectory whose comment lines give energies; and the profile of a scan
+// planned by kintrel, its interpolated structures without energies. The steps are profile's
 // (select_points, scan_columns, spec_columns, measure, relative_energies); here they are put
 // together once, with the checks that come with them.
 #ifndef VORM_PROFILE_PROFILE_SOURCES_HPP
@@ -12,6 +13,7 @@
 #include "core/model.hpp"
 #include "g16/log/log_reader.hpp"
 #include "profile/profile.hpp"
+#include "scan/gic_scan.hpp"
 #include "vorm_export.h"
 #include "xyz/xyz_reader.hpp"
 
@@ -42,6 +44,14 @@ VORM_EXPORT TrajectoryProfile trajectory_profile(const std::vector<xyz::XyzFrame
                                                  const std::string& path,
                                                  const std::vector<std::string>& specs,
                                                  Reference reference);
+
+/// The profile of a scan as planned, before it runs, named `name`: one point per frame of its
+/// preview (scan::preview_frames, which the frames are), numbered from 1 as Gaussian will
+/// number the scan's points (point K is the preview's step K - 1), without energies and
+/// counted as steps of a trajectory (converged "-"), the scan's coordinates as columns with
+/// kintrel's names, measured on the frames. Throws scan::check_preview_size's errors (a
+/// preview of more than 1 GB as text), then preview_frames'.
+VORM_EXPORT TrajectoryProfile planned_profile(const scan::GicScan& scan, const std::string& name);
 
 }  // namespace vorm::profile
 

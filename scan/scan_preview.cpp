@@ -293,6 +293,23 @@ void check_atoms(const std::vector<g16::log::Atom>& atoms,
   for (const auto& coordinate : coordinates) check_atom_numbers(coordinate.spec, atoms.size());
 }
 
+/// Calls `take(k, values, frame)` for each frame k of the preview, 0 to `steps`, with the
+/// coordinates' values there and the atoms moved to them, after the checks every preview makes.
+template <class Take>
+void each_preview_frame(const std::vector<g16::log::Atom>& atoms,
+                        const std::vector<ResolvedCoordinate>& bonds, int steps, int primary,
+                        Take take) {
+  check_scan_request(bonds.size(), steps, primary);
+  check_atoms(atoms, bonds);
+  const auto plan = preview_plan(bonds);
+  // Counted up to `steps` inclusive without ever stepping past INT_MAX.
+  for (int k = 0;; ++k) {
+    const auto values = preview_values(bonds, primary, steps, k);
+    take(k, values, apply_plan(atoms, bonds, plan, values));
+    if (k >= steps) break;
+  }
+}
+
 }  // namespace
 
 std::vector<double> preview_values(const std::vector<ResolvedCoordinate>& bonds, int primary,
@@ -348,26 +365,32 @@ double preview_size(const std::vector<g16::log::Atom>& atoms,
 std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
                                const std::vector<ResolvedCoordinate>& bonds, int steps,
                                int primary) {
-  check_scan_request(bonds.size(), steps, primary);
-  check_atoms(atoms, bonds);
   std::string text;
   const std::string count = std::to_string(atoms.size()) + "\n";
-  const auto plan = preview_plan(bonds);
-  // Counted up to `steps` inclusive without ever stepping past INT_MAX.
-  for (int k = 0;; ++k) {
-    const auto values = preview_values(bonds, primary, steps, k);
-    const auto frame = apply_plan(atoms, bonds, plan, values);
-    text += count;
-    text += "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
-    for (std::size_t i = 0; i < bonds.size(); ++i) {
-      text += " " + bonds[i].var_name + "=" +
-              compact_double(printed_value(bonds[i].spec.kind, values[i]));
-    }
-    text += " mode=direct-gic\n";
-    for (const auto& atom : frame) append_atom_line(text, atom);
-    if (k >= steps) break;
-  }
+  each_preview_frame(
+      atoms, bonds, steps, primary,
+      [&](int k, const std::vector<double>& values, const std::vector<g16::log::Atom>& frame) {
+        text += count;
+        text += "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
+        for (std::size_t i = 0; i < bonds.size(); ++i) {
+          text += " " + bonds[i].var_name + "=" +
+                  compact_double(printed_value(bonds[i].spec.kind, values[i]));
+        }
+        text += " mode=direct-gic\n";
+        for (const auto& atom : frame) append_atom_line(text, atom);
+      });
   return text;
+}
+
+std::vector<std::vector<g16::log::Atom>> preview_frames(
+    const std::vector<g16::log::Atom>& atoms, const std::vector<ResolvedCoordinate>& coordinates,
+    int steps, int primary) {
+  std::vector<std::vector<g16::log::Atom>> frames;
+  each_preview_frame(atoms, coordinates, steps, primary,
+                     [&frames](int, const std::vector<double>&, std::vector<g16::log::Atom> frame) {
+                       frames.push_back(std::move(frame));
+                     });
+  return frames;
 }
 
 void check_preview_size(const std::vector<g16::log::Atom>& atoms,

@@ -52,6 +52,12 @@ VORM_EXPORT std::string preview_trajectory(const std::vector<g16::log::Atom>& at
                                            const std::vector<ResolvedCoordinate>& coordinates,
                                            int steps, int primary);
 
+/// The atoms of the same frames, 0 to `steps`, for what draws them (the page of the planned
+/// scan); the same checks and errors as preview_trajectory. Call check_preview_size first.
+VORM_EXPORT std::vector<std::vector<g16::log::Atom>> preview_frames(
+    const std::vector<g16::log::Atom>& atoms, const std::vector<ResolvedCoordinate>& coordinates,
+    int steps, int primary);
+
 /// Writes the preview of `scan` to the file at `path`, replacing it, after
 /// check_preview_size. Throws its message, or "Cannot create file: PATH" or "Cannot write
 /// file: PATH".

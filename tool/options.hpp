@@ -33,6 +33,7 @@ enum class OptionId {
   kGjfOut,
   kReplaceScan,
   kDebugXyz,
+  kDebugHtml,
   kDebug,
   kShowTable,
   kStructureJob,  ///< the job whose molecule a scan starts from

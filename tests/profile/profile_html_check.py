@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The pages kintrel-profile writes with --html, opened from disk in a headless chromium with
-the network off.
+"""The pages kintrel-profile writes with --html (and kintrel with --debug-html, found beside
+it), opened from disk in a headless chromium with the network off.
 
   profile_html_check.py webgl PROGRAM SOURCE_DIR WORK_DIR   the molecule drawn by 3Dmol.js
   profile_html_check.py flat  PROGRAM SOURCE_DIR WORK_DIR   the browser without WebGL: the
@@ -349,6 +349,34 @@ def check_saved_grid_path(browser, program, source, work):
             check(f.read() == saved, "the grid's saved path differs from what --xyz writes")
 
 
+def check_planned(browser, program, source, work, viewer):
+    """kintrel --debug-html: the structures of a scan before it runs, without energies. No
+    plot; a table of points and coordinates; the molecule at every point."""
+    kintrel = os.path.join(os.path.dirname(program), "kintrel")
+    os.makedirs(work, exist_ok=True)
+    html = os.path.join(work, "planned.html")
+    subprocess.run([kintrel, os.path.join(source, "examples", "sn2_reactant.gjf"), "2-1=1.8",
+                    "2-3=3.35", "--steps", "8", "--debug-html", html], check=True,
+                   capture_output=True)
+    where = "planned scan #point=5"
+    check(open_at(browser, html, 5) == "5", f"{where}: data-point is not 5")
+    check(browser.evaluate("document.body.getAttribute('data-viewer')") == viewer,
+          f"{where}: the molecule is not drawn by the {viewer} viewer")
+    check(browser.evaluate("getComputedStyle(document.getElementById('plot')).display") == "none",
+          f"{where}: a plot is shown without energies")
+    check(text_of(browser, "#heading th") == ["point", "RC2Cl1 (\u00c5)", "RC2Br3 (\u00c5)"],
+          f"{where}: heading {text_of(browser, '#heading th')}")
+    check(text_of(browser, "#rows tr.selected td") == ["5", "2.500", "2.650"],
+          f"{where}: selected row {text_of(browser, '#rows tr.selected td')}")
+    check(text_of(browser, "#measures li") == ["RC2Cl1 = 2.500 \u00c5", "RC2Br3 = 2.650 \u00c5"],
+          f"{where}: coordinates under the view: {text_of(browser, '#measures li')}")
+    check(viewer_colours(browser) > 20, f"{where}: the molecule's view is (nearly) one colour")
+    for key, expected in (("ArrowRight", "6"), ("ArrowLeft", "5"), ("ArrowLeft", "4")):
+        got = point_after(browser, key)
+        check(got == expected, f"{where}: {key} gave point {got}, not {expected}")
+    no_problems(browser, where)
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[1] not in ("webgl", "flat"):
         print(__doc__)
@@ -366,6 +394,7 @@ def main():
             check_profile(browser, program, source, work, viewer)
             check_grid(browser, program, source, work, viewer)
             check_grid_without_geometries(browser, program, source, work, viewer)
+            check_planned(browser, program, source, work, viewer)
             if mode == "webgl":
                 check_saved_path(browser, program, source, work)
                 check_saved_grid_path(browser, program, source, work)
