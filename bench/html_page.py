@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """The page kintrel-profile writes with --html: its size, and how soon it is interactive in a
-headless chromium, for a scan of POINTS points of a molecule of ATOMS atoms.
+headless chromium, for a scan of POINTS points of a molecule of ATOMS atoms, or for the page
+of an output given with --output (a grid's: its map).
 
   bench/html_page.py [--program build/release/bin/kintrel-profile] [--points 50] [--atoms 30]
-                     [--runs 10] [--work DIR] [--no-webgl]
+                     [--runs 10] [--work DIR] [--no-webgl] [--output FILE]
 
 The scan is made up: a zigzag chain of carbons with hydrogens, its first bond stretched from
 1.54 to 3.0 Angstrom along a Morse curve, written as an XYZ trajectory with energies (E=...).
 Each run opens the page from disk at #point=K in the same browser (the network off) and
 reads, once <body> says data-ready="1", the milliseconds since the navigation started
-(performance.now()); then an arrow key moves to the next point and the time until the page
-has drawn it is read the same way. Medians and the worst run are printed.
+(performance.now()); then an arrow key moves to the next point (on a grid's map, the next
+place across it) and the time until the page has drawn it is read the same way. Medians and
+the worst run are printed.
 """
 import argparse
 import math
@@ -72,36 +74,51 @@ def main():
     parser.add_argument("--work", default=None)
     parser.add_argument("--no-webgl", action="store_true",
                         help="a browser without WebGL: the page's flat drawing")
+    parser.add_argument("--output", default=None,
+                        help="the page of this output instead of a made-up trajectory")
     args = parser.parse_args()
     browser = find_browser()
     if browser is None:
         sys.exit("no browser found (Debian package chromium)")
     work = args.work or tempfile.mkdtemp(prefix="vorm-html-bench-")
     os.makedirs(work, exist_ok=True)
-    xyz = os.path.join(work, f"scan_{args.points}x{args.atoms}.xyz")
-    with open(xyz, "w", encoding="utf-8") as f:
-        f.write(trajectory(args.points, args.atoms))
+    if args.output:
+        source, columns = args.output, []
+    else:
+        source = os.path.join(work, f"scan_{args.points}x{args.atoms}.xyz")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(trajectory(args.points, args.atoms))
+        columns = ["1-2"]
     html = os.path.join(work, "scan.html")
     start = time.monotonic()
-    subprocess.run([args.program, xyz, "1-2", "--html", html], check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run([args.program, source, *columns, "--html", html], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     written = time.monotonic() - start
     size = os.path.getsize(html)
-    print(f"{args.points} points of {args.atoms} atoms: page of {size} bytes "
-          f"({size / 1048576:.2f} MB), written in {written * 1000:.0f} ms (with the run)")
+    what = (os.path.basename(args.output) if args.output
+            else f"{args.points} points of {args.atoms} atoms")
+    print(f"{what}: page of {size} bytes ({size / 1048576:.2f} MB), written in "
+          f"{written * 1000:.0f} ms (with the run)")
+    points = args.points
 
     ready, step = [], []
     with Browser(browser, extra_flags=["--disable-3d-apis"] if args.no_webgl else []) as b:
         for run in range(args.runs + 1):
-            k = 1 + run % args.points
+            if run == 0 and args.output:
+                b.open(f"file://{html}")
+                b.wait_for("document.body && document.body.getAttribute('data-ready') === '1'")
+                points = b.evaluate("document.querySelectorAll('#rows tr').length")
+            # Points from the first, short of the last (whose step goes nowhere).
+            k = 1 + run % max(1, points - 1)
             b.open("about:blank")
             b.open(f"file://{html}#point={k}")
-            b.wait_for("document.body && document.body.getAttribute('data-ready') === '1'")
+            b.wait_for("document.body && document.body.getAttribute('data-ready') === '1' && "
+                       f"document.body.getAttribute('data-point') === '{k}'")
             at = b.evaluate("performance.now()")
             drawn = b.evaluate("document.body.getAttribute('data-ready-at')")
             t0 = b.evaluate("performance.now()")
             b.press("ArrowRight", "ArrowRight", 39)
-            b.wait_for(f"document.body.getAttribute('data-point') === '{min(k + 1, args.points)}'")
+            b.wait_for(f"document.body.getAttribute('data-point') !== '{k}'")
             t1 = b.evaluate("performance.now()")
             if run == 0:
                 continue  # the browser's first page pays for starting its renderer
