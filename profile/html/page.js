@@ -381,6 +381,8 @@
   // (cell (i, j) at i * columns + j), empty cells included.
   var svg = element('plot').querySelector('svg');
   var markOf = [];
+  // Which way a grid's places count on its map: +1 where i grows to the right and j upwards.
+  var onMap = { right: 1, up: 1 };
   var cellAt = {};
   if (grid) {
     points.forEach(function (p, i) {
@@ -409,6 +411,13 @@
         found[k].classList.add(grid ? 'cell' : 'point');
         found[k].addEventListener('click', function () { stop(); select(i); });
       });
+      // An axis is drawn by its values, which may fall as the scan goes on: the arrow keys
+      // follow the map as drawn, whichever way its places count.
+      if (grid) {
+        var corner = function (k, name) { return parseFloat(found[k].getAttribute(name)); };
+        if (grid.shape[0] > 1 && corner(grid.shape[1], 'x') < corner(0, 'x')) onMap.right = -1;
+        if (grid.shape[1] > 1 && corner(1, 'y') > corner(0, 'y')) onMap.up = -1;
+      }
     }
   }
   // The selected point's mark: a ring round a profile's point, an outline round a grid's cell.
@@ -575,8 +584,8 @@
     select(sequence[Math.min(sequence.length - 1, Math.max(0, k + by))]);
   }
 
-  // On a grid's map, to the nearest cell that has a point, `di` along the first coordinate
-  // (across the map) and `dj` along the second (up the map). Nothing past the edge.
+  // On a grid, to the nearest cell that has a point, `di` places along the first coordinate
+  // and `dj` along the second. Nothing past the edge.
   function across(di, dj) {
     var here = points[current].cell;
     for (var i = here[0] + di, j = here[1] + dj;
@@ -640,7 +649,10 @@
     });
   }
 
-  var arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowDown: [0, -1], ArrowUp: [0, 1] };
+  var arrows = {
+    ArrowLeft: [-onMap.right, 0], ArrowRight: [onMap.right, 0],
+    ArrowDown: [0, -onMap.up], ArrowUp: [0, onMap.up]
+  };
   document.addEventListener('keydown', function (e) {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
     var tag = e.target && e.target.tagName ? e.target.tagName.toLowerCase() : '';

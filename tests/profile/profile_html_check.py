@@ -307,6 +307,18 @@ def check_grid(browser, program, source, work, viewer):
     check(viewer_colours(browser) > 20, f"{where}: after the steps the view is one colour")
     no_problems(browser, where)
 
+    # A map whose first coordinate falls as the scan goes on (C-Cl from 3.2 to 1.8 Angstrom):
+    # its first places are at the right, and the arrows follow the map as drawn. Point 13 is at
+    # (3, 3), rows of five running back and forth.
+    html = page(program, source, work, "examples/sn2_grid_scan.log", [])
+    where = "falling grid #point=13"
+    check(open_at(browser, html, 13) == "13", f"{where}: data-point is not 13")
+    for key, expected in (("ArrowRight", "12"), ("ArrowLeft", "13"), ("ArrowLeft", "14"),
+                          ("ArrowUp", "17"), ("ArrowDown", "14"), ("ArrowDown", "7")):
+        got = point_after(browser, key)
+        check(got == expected, f"{where}: {key} gave point {got}, not {expected}")
+    no_problems(browser, where)
+
 
 def check_grid_without_geometries(browser, program, source, work, viewer):
     """An output trimmed to its first optimisations: its other points have only the summary's
