@@ -30,6 +30,11 @@ install(FILES ${VORM_GENERATED_INCLUDEDIR}/vorm_export.h DESTINATION ${CMAKE_INS
 install(FILES ${PROJECT_SOURCE_DIR}/data/g16_gjf/keyword.yaml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vorm_lib/g16_gjf)
 
+# The library carries 3Dmol.js inside the pages it writes; its licence goes with it.
+install(FILES ${PROJECT_SOURCE_DIR}/third_party/3dmol/LICENSE
+              ${PROJECT_SOURCE_DIR}/third_party/3dmol/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/3dmol)
+
 install(EXPORT vorm-targets NAMESPACE vorm:: DESTINATION ${VORM_INSTALL_CMAKEDIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vorm-config.cmake.in
                               ${PROJECT_BINARY_DIR}/vorm-config.cmake

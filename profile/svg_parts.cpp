@@ -3,6 +3,7 @@
 #include <algorithm>  // for std::max
 #include <cmath>
 
+#include "profile/detail/markup.hpp"
 #include "scan/coordinates.hpp"
 
 namespace vorm::profile::svg {
@@ -127,27 +128,7 @@ double widest_label(const PlotAxis& axis) {
 std::string escape_xml(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // Control characters other than tab and line breaks have no place in XML 1.0.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
-          out += c;
-        }
-    }
-  }
+  detail::append_markup(out, text);
   return out;
 }
 

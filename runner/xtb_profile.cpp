@@ -60,4 +60,11 @@ std::vector<Frame> xtb_frames(const XtbScan& scan) {
   return frames;
 }
 
+profile::TrajectoryProfile preview_profile(const XtbScan& scan, const std::string& name) {
+  profile::TrajectoryProfile out;
+  out.profile = xtb_profile(scan, name);
+  out.frames = xtb_frames(scan);
+  return out;
+}
+
 }  // namespace vorm::runner

@@ -9,6 +9,7 @@
 
 #include "core/model.hpp"
 #include "profile/profile.hpp"
+#include "profile/profile_sources.hpp"
 #include "runner/xtb_scan.hpp"
 #include "vorm_export.h"
 
@@ -24,6 +25,10 @@ VORM_EXPORT profile::Profile xtb_profile(const XtbScan& scan, const std::string&
 
 /// The points' relaxed geometries, for profile::build_xyz; a failed point's has no atoms.
 VORM_EXPORT std::vector<Frame> xtb_frames(const XtbScan& scan);
+
+/// xtb_profile and xtb_frames together, as the page of the preview draws them.
+VORM_EXPORT profile::TrajectoryProfile preview_profile(const XtbScan& scan,
+                                                       const std::string& name);
 
 }  // namespace vorm::runner
 

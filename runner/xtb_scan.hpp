@@ -58,7 +58,7 @@ constexpr double kLengthTolerance = 0.05;  ///< Angstrom
 constexpr double kAngleTolerance = 2.0;    ///< degrees
 
 /// Two atoms are bonded within this factor times the sum of their covalent radii.
-constexpr double kBondFactor = 1.2;
+constexpr double kBondFactor = scan::kBondFactor;
 
 /// Two atoms closer than this (Angstrom) make a warning.
 constexpr double kClosestApproach = 0.6;

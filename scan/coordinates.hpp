@@ -87,6 +87,10 @@ VORM_EXPORT void check_atom_numbers(const ScanSpec& spec, std::size_t atom_count
 /// Covalent radii in Angstrom by element symbol ("Cl"), H to Cm; built on first use.
 VORM_EXPORT const std::map<std::string, double>& covalent_radii();
 
+/// Two atoms are bonded within this factor times the sum of their covalent radii (the xtb
+/// preview's checks, the molecule of the scan page).
+constexpr double kBondFactor = 1.2;
+
 /// Sum of the two covalent radii. Throws std::runtime_error "No radius data for pair: A-B"
 /// for an unknown symbol.
 VORM_EXPORT double equilibrium_length(const std::string& element_a, const std::string& element_b);

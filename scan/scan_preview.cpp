@@ -324,6 +324,35 @@ void check_atoms(const std::vector<g16::log::Atom>& atoms,
   for (const auto& coordinate : coordinates) check_atom_numbers(coordinate.spec, atoms.size());
 }
 
+/// Calls `take(k, l, values, frame)` for each frame of the preview after the checks every
+/// preview makes: k from 0 to `steps` on the first axis, l on a grid's second (0 without
+/// one), in Gaussian's order (grid_place: the first axis's points at each point of the
+/// second, forwards and back by turns), with the coordinates' values there and the atoms
+/// moved to them.
+template <class Take>
+void each_preview_frame(const std::vector<g16::log::Atom>& atoms,
+                        const std::vector<ResolvedCoordinate>& bonds, int steps, int primary,
+                        const std::optional<GridAxis>& grid, Take take) {
+  check_scan_request(bonds.size(), steps, primary);
+  if (grid) check_grid(bonds, primary, *grid);
+  check_atoms(atoms, bonds);
+  const auto plan = preview_plan(bonds);
+  const std::size_t first = grid ? grid->first : bonds.size();
+  const int gridSteps = grid ? grid->steps : 0;
+  std::vector<double> values(bonds.size());
+  // Counted up to the steps inclusive without ever stepping past INT_MAX.
+  for (int l = 0;; ++l) {
+    if (grid) axis_values(bonds, first, first, bonds.size(), gridSteps, l, values);
+    for (int n = 0;; ++n) {
+      const int k = l % 2 == 0 ? n : steps - n;
+      axis_values(bonds, static_cast<std::size_t>(primary), 0, first, steps, k, values);
+      take(k, l, values, apply_plan(atoms, bonds, plan, values));
+      if (n >= steps) break;
+    }
+    if (l >= gridSteps) break;
+  }
+}
+
 }  // namespace
 
 std::vector<double> preview_values(const std::vector<ResolvedCoordinate>& bonds, int primary,
@@ -378,38 +407,38 @@ double preview_size(const std::vector<g16::log::Atom>& atoms,
 std::string preview_trajectory(const std::vector<g16::log::Atom>& atoms,
                                const std::vector<ResolvedCoordinate>& bonds, int steps, int primary,
                                const std::optional<GridAxis>& grid) {
-  check_scan_request(bonds.size(), steps, primary);
-  if (grid) check_grid(bonds, primary, *grid);
-  check_atoms(atoms, bonds);
   std::string text;
   const std::string count = std::to_string(atoms.size()) + "\n";
-  const auto plan = preview_plan(bonds);
-  const std::size_t first = grid ? grid->first : bonds.size();
   const int gridSteps = grid ? grid->steps : 0;
-  std::vector<double> values(bonds.size());
-  // Gaussian's order (grid_place): the first axis runs through its points at each point of
-  // the second, forwards and back by turns. Counted up to the steps inclusive without ever
-  // stepping past INT_MAX.
-  for (int l = 0;; ++l) {
-    if (grid) axis_values(bonds, first, first, bonds.size(), gridSteps, l, values);
-    for (int n = 0;; ++n) {
-      const int k = l % 2 == 0 ? n : steps - n;
-      axis_values(bonds, static_cast<std::size_t>(primary), 0, first, steps, k, values);
-      const auto frame = apply_plan(atoms, bonds, plan, values);
-      text += count;
-      text += "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
-      if (grid) text += " grid=" + std::to_string(l) + "/" + std::to_string(gridSteps);
-      for (std::size_t i = 0; i < bonds.size(); ++i) {
-        text += " " + bonds[i].var_name + "=" +
-                compact_double(printed_value(bonds[i].spec.kind, values[i]));
-      }
-      text += " mode=direct-gic\n";
-      for (const auto& atom : frame) append_atom_line(text, atom);
-      if (n >= steps) break;
-    }
-    if (l >= gridSteps) break;
-  }
+  each_preview_frame(atoms, bonds, steps, primary, grid,
+                     [&](int k, int l, const std::vector<double>& values,
+                         const std::vector<g16::log::Atom>& frame) {
+                       text += count;
+                       text +=
+                           "Kintrel debug step=" + std::to_string(k) + "/" + std::to_string(steps);
+                       if (grid) {
+                         text += " grid=" + std::to_string(l) + "/" + std::to_string(gridSteps);
+                       }
+                       for (std::size_t i = 0; i < bonds.size(); ++i) {
+                         text += " " + bonds[i].var_name + "=" +
+                                 compact_double(printed_value(bonds[i].spec.kind, values[i]));
+                       }
+                       text += " mode=direct-gic\n";
+                       for (const auto& atom : frame) append_atom_line(text, atom);
+                     });
   return text;
+}
+
+std::vector<std::vector<g16::log::Atom>> preview_frames(
+    const std::vector<g16::log::Atom>& atoms, const std::vector<ResolvedCoordinate>& coordinates,
+    int steps, int primary, const std::optional<GridAxis>& grid) {
+  std::vector<std::vector<g16::log::Atom>> frames;
+  each_preview_frame(
+      atoms, coordinates, steps, primary, grid,
+      [&frames](int, int, const std::vector<double>&, std::vector<g16::log::Atom> frame) {
+        frames.push_back(std::move(frame));
+      });
+  return frames;
 }
 
 void check_preview_size(const std::vector<g16::log::Atom>& atoms,

@@ -67,6 +67,13 @@ VORM_EXPORT std::string preview_trajectory(const std::vector<g16::log::Atom>& at
                                            int steps, int primary,
                                            const std::optional<GridAxis>& grid = std::nullopt);
 
+/// The atoms of the same frames, in the same order, for what draws them (the page of the
+/// planned scan); the same checks and errors as preview_trajectory. Call check_preview_size
+/// first.
+VORM_EXPORT std::vector<std::vector<g16::log::Atom>> preview_frames(
+    const std::vector<g16::log::Atom>& atoms, const std::vector<ResolvedCoordinate>& coordinates,
+    int steps, int primary, const std::optional<GridAxis>& grid = std::nullopt);
+
 /// Writes the preview of `scan` to the file at `path`, replacing it, after
 /// check_preview_size. Throws its message, or "Cannot create file: PATH" or "Cannot write
 /// file: PATH".

@@ -9,6 +9,8 @@
 
 #include "g16/gjf/gjf_editor.hpp"
 #include "g16/gjf/gjf_parser.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_sources.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/gic_job.hpp"
 #include "scan/gic_scan.hpp"
@@ -34,6 +36,7 @@ struct Settings {
   std::string snippet_path;
   std::string gjf_out_path;
   std::string debug_path;
+  std::string debug_html_path;
   bool debug = false;
   bool show_table = false;
   scan::GicForm form = scan::GicForm::kConverted;
@@ -57,6 +60,9 @@ struct Settings {
         break;
       case OptionId::kDebugXyz:
         debug_path = given.value;
+        break;
+      case OptionId::kDebugHtml:
+        debug_html_path = given.value;
         break;
       case OptionId::kDebug:
         debug = true;
@@ -96,10 +102,10 @@ const Page& kintrel_page() {
       "\n",
       "Core options:",
       {OptionId::kSteps, OptionId::kPrimary, OptionId::kGrid, OptionId::kGridSteps,
-       OptionId::kSnippetOut, OptionId::kGjfOut, OptionId::kDebugXyz, OptionId::kDebug,
-       OptionId::kShowTable, OptionId::kGicForm, OptionId::kStepUnits, OptionId::kReplaceScan,
-       OptionId::kFrame, OptionId::kStructureJob, OptionId::kJobTemplate, OptionId::kHelp,
-       OptionId::kVersion},
+       OptionId::kSnippetOut, OptionId::kGjfOut, OptionId::kDebugXyz, OptionId::kDebugHtml,
+       OptionId::kDebug, OptionId::kShowTable, OptionId::kGicForm, OptionId::kStepUnits,
+       OptionId::kReplaceScan, OptionId::kFrame, OptionId::kStructureJob, OptionId::kJobTemplate,
+       OptionId::kHelp, OptionId::kVersion},
       "\n"
       "Examples:\n"
       "  # Use explicit target length for bond 4-58\n"
@@ -151,6 +157,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   check_output_paths({{"--snippet-out", settings.snippet_path},
                       {defaultDebugPath ? "--debug" : "--debug-xyz", settings.debug_path},
+                      {"--debug-html", settings.debug_html_path},
                       {"--gjf-out", settings.gjf_out_path}},
                      {structurePath, settings.template_path});
 
@@ -171,7 +178,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   scan::GicScan gic =
       scan::make_gic_scan(std::move(structure.atoms), specs, settings.request.steps, primaryIndex,
                           settings.form, gridSpecs, settings.request.grid_steps);
-  if (!settings.debug_path.empty()) {
+  if (!settings.debug_path.empty() || !settings.debug_html_path.empty()) {
     scan::check_preview_size(gic.atoms, gic.coordinates, settings.request.steps, gic.grid);
   }
   std::vector<std::string> warnings = std::move(gic.warnings);
@@ -203,7 +210,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   warnings.insert(warnings.begin(), structure.warnings.begin(), structure.warnings.end());
   scanWarnings += structure.warnings.size();
   // Without a preview the atoms are done with: the job keeps its own.
-  if (settings.debug_path.empty()) std::vector<vorm::g16::log::Atom>().swap(gic.atoms);
+  if (settings.debug_path.empty() && settings.debug_html_path.empty()) {
+    std::vector<vorm::g16::log::Atom>().swap(gic.atoms);
+  }
   std::optional<gjf::GJFMultiEditor> gjfOut;
   if (!settings.gjf_out_path.empty()) {
     if (fromOutput) {
@@ -233,6 +242,13 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     files.prepare(settings.debug_path,
                   scan::preview_trajectory(gic.atoms, gic.coordinates, settings.request.steps,
                                            primaryIndex, gic.grid));
+  }
+  if (!settings.debug_html_path.empty()) {
+    // The structures the scan will start each point from, to look at before it runs.
+    const vorm::profile::TrajectoryProfile planned = vorm::profile::planned_profile(
+        gic, fs::path(structurePath).filename().string() + ", planned scan (interpolated)");
+    files.prepare(settings.debug_html_path,
+                  vorm::profile::build_html(planned.frames, planned.profile, std::nullopt));
   }
   if (gjfOut) {
     // The atoms are no longer needed beside the job, whose text goes to the file in blocks.

@@ -67,6 +67,12 @@ const std::vector<Option>& option_table() {
        {"With --gjf-out: replace the scan the job already has"},
        "replace_scan"},
       {OptionId::kDebugXyz, {"--debug-xyz"}, "FILE", {"Write debug trajectory XYZ"}, ""},
+      {OptionId::kDebugHtml,
+       {"--debug-html"},
+       "FILE",
+       {"Write the debug trajectory as one HTML page: the molecule at",
+        "every point with the scanned coordinates drawn (no energies)"},
+       ""},
       {OptionId::kDebug,
        {"--debug"},
        "",
@@ -121,6 +127,11 @@ const std::vector<Option>& option_table() {
        {"--xyz"},
        "FILE",
        {"Write the points as a multi-frame XYZ file with their energies"},
+       ""},
+      {OptionId::kHtml,
+       {"--html"},
+       "FILE",
+       {"Write one HTML page with the plot, the molecule at every point", "and the table"},
        ""},
       {OptionId::kTsGuess,
        {"--ts-guess"},
@@ -267,6 +278,9 @@ bool ProfileFileOptions::take(const GivenOption& given) {
       return true;
     case OptionId::kXyz:
       xyz_path = given.value;
+      return true;
+    case OptionId::kHtml:
+      html_path = given.value;
       return true;
     default:
       return false;

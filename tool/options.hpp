@@ -35,6 +35,7 @@ enum class OptionId {
   kGjfOut,
   kReplaceScan,
   kDebugXyz,
+  kDebugHtml,
   kDebug,
   kShowTable,
   kStructureJob,  ///< the job whose molecule a scan starts from
@@ -47,6 +48,7 @@ enum class OptionId {
   kCsv,
   kSvg,
   kXyz,
+  kHtml,
   kTsGuess,
   kTemplate,
   // The preview of a scan with xtb.
@@ -151,8 +153,10 @@ struct ProfileFileOptions {
   std::string csv_path;
   std::string svg_path;
   std::string xyz_path;
+  std::string html_path;
 
-  /// Takes the option when it is one of these (--csv, --svg, --xyz); false for any other.
+  /// Takes the option when it is one of these (--csv, --svg, --xyz, --html); false for any
+  /// other.
   bool take(const GivenOption& given);
 };
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "g16/log/profile_points.hpp"
 #include "profile/grid.hpp"
 #include "profile/grid_svg.hpp"
 #include "profile/profile.hpp"
+#include "profile/profile_html.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
@@ -96,6 +96,15 @@ std::string method_title(runner::XtbMethod method) {
       return "GFN-FF";
   }
   return "xtb";
+}
+
+/// The number of the point the relative energies are measured from: the first whose energy
+/// can be used.
+int reference_point(const profile::Profile& shown) {
+  for (const profile::Point& point : shown.points) {
+    if (profile::usable_energy(point.energy)) return point.number;
+  }
+  return shown.points.front().number;
 }
 
 /// The progress line, rewritten in place on a terminal and wiped before anything else is
@@ -188,6 +197,12 @@ int show_grid(const Settings& settings, const profile::Profile& shown,
   if (!settings.outputs.xyz_path.empty()) {
     files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, written));
   }
+  if (!settings.outputs.html_path.empty()) {
+    const std::optional<std::size_t> saddle =
+        path ? std::optional<std::size_t>(path->saddle) : std::nullopt;
+    files.prepare(settings.outputs.html_path,
+                  profile::build_html(frames, shown, saddle, path ? &*path : nullptr));
+  }
   out << grid_line(*shown.grid) << profile::format_table(shown)
       << path_lines(shown, path, from, to);
   out.flush();
@@ -228,9 +243,9 @@ const Page& preview_page() {
        OptionId::kMethod,    OptionId::kCharge,        OptionId::kMultiplicity,
        OptionId::kSolvent,   OptionId::kForceConstant, OptionId::kThreads,
        OptionId::kJobs,      OptionId::kCsv,           OptionId::kSvg,
-       OptionId::kXyz,       OptionId::kFrom,          OptionId::kTo,
-       OptionId::kKeep,      OptionId::kXtb,           OptionId::kTimeout,
-       OptionId::kHelp,      OptionId::kVersion},
+       OptionId::kXyz,       OptionId::kHtml,          OptionId::kFrom,
+       OptionId::kTo,        OptionId::kKeep,          OptionId::kXtb,
+       OptionId::kTimeout,   OptionId::kHelp,          OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-preview sn2.xyz 1-6=1.5 1-2=3.3 --steps 15 --charge -1 --svg sn2.svg\n",
@@ -260,7 +275,8 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::string& structurePath = positional.front();
   check_output_paths({{"--csv", settings.outputs.csv_path},
                       {"--svg", settings.outputs.svg_path},
-                      {"--xyz", settings.outputs.xyz_path}},
+                      {"--xyz", settings.outputs.xyz_path},
+                      {"--html", settings.outputs.html_path}},
                      {structurePath});
   const std::vector<scan::ScanSpec> specs =
       scan::parse_scan_specs(std::vector<std::string>(positional.begin() + 1, positional.end()));
@@ -312,19 +328,16 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   warnings.finish();
 
   // The profile as kintrel-profile shows a finished scan.
-  const std::string name =
-      fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
-      (options.solvent.empty() ? std::string() : " in " + options.solvent) + " preview";
-  const profile::Profile shown = runner::xtb_profile(result, name);
-  const std::vector<vorm::Frame> frames = runner::xtb_frames(result);
+  const profile::TrajectoryProfile preview = runner::preview_profile(
+      result, fs::path(structurePath).filename().string() + ", " + method_title(options.method) +
+                  (options.solvent.empty() ? std::string() : " in " + options.solvent) +
+                  " preview");
+  const profile::Profile& shown = preview.profile;
+  const std::vector<vorm::Frame>& frames = preview.frames;
   if (shown.grid) return show_grid(settings, shown, frames, out);
-  // The highest point as Python's PreviewScan.highest names it.
-  std::vector<vorm::g16::log::ProfilePoint> compared(shown.points.size());
-  for (std::size_t i = 0; i < shown.points.size(); ++i) {
-    compared[i].energy = shown.points[i].energy;
-    compared[i].converged = shown.points[i].converged;
-  }
-  const std::optional<std::size_t> highest = profile::ts_guess_point(compared);
+  // The highest point as kintrel-profile chooses its TS guess (an energy that cannot be used
+  // passed over), and Python's PreviewScan.highest.
+  const std::optional<std::size_t> highest = profile::ts_guess(shown.points);
 
   // Every file is written beside its target before the table, and put in place after it.
   OutputFiles files;
@@ -335,6 +348,9 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (!settings.outputs.xyz_path.empty()) {
     files.prepare(settings.outputs.xyz_path, profile::build_xyz(frames, shown));
+  }
+  if (!settings.outputs.html_path.empty()) {
+    files.prepare(settings.outputs.html_path, profile::build_html(frames, shown, highest));
   }
   out << profile::format_table(shown);
   out.flush();
@@ -349,7 +365,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     err << "kintrel-preview: highest interior point: " << top.number << " (" << where << "), "
         << profile::fixed(shown.relative[*highest], 2) << " kcal/mol relative to point "
-        << shown.points.front().number << "\n";
+        << reference_point(shown) << "\n";
   } else {
     err << "kintrel-preview: no interior energy maximum along the scan\n";
   }

@@ -18,6 +18,8 @@
 #include "profile/grid.hpp"
 #include "profile/grid_svg.hpp"
 #include "profile/profile.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_sources.hpp"
 #include "profile/profile_svg.hpp"
 #include "profile/profile_table.hpp"
 #include "profile/profile_xyz.hpp"
@@ -108,9 +110,9 @@ const Page& profile_page() {
       "--xyz writes the path and --ts-guess starts from the saddle.\n"
       "\n",
       "Options:",
-      {OptionId::kCsv, OptionId::kSvg, OptionId::kXyz, OptionId::kTsGuess, OptionId::kTemplate,
-       OptionId::kRelative, OptionId::kJob, OptionId::kFrom, OptionId::kTo, OptionId::kHelp,
-       OptionId::kVersion},
+      {OptionId::kCsv, OptionId::kSvg, OptionId::kXyz, OptionId::kHtml, OptionId::kTsGuess,
+       OptionId::kTemplate, OptionId::kRelative, OptionId::kJob, OptionId::kFrom, OptionId::kTo,
+       OptionId::kHelp, OptionId::kVersion},
       "\n"
       "Example:\n"
       "  kintrel-profile scan.log 2-1 2-3 --svg scan.svg --ts-guess ts.gjf --template scan.gjf\n",
@@ -207,29 +209,9 @@ int run_trajectory(const Settings& settings, const std::string& path,
   if (!settings.ts_path.empty()) {
     fail("--ts-guess needs a Gaussian output; " + path + " is an XYZ trajectory");
   }
-  const std::size_t atoms = frames.front().geometry.getAtomCount();
-  std::vector<vorm::Frame> models;
-  models.reserve(frames.size());
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (frames[i].geometry.getAtomCount() != atoms) {
-      fail("Frame " + std::to_string(i + 1) + " of " + path + " has " +
-           std::to_string(frames[i].geometry.getAtomCount()) + " atoms, the first " +
-           std::to_string(atoms));
-    }
-    vorm::Frame model = vorm::xyz::to_frame(frames[i]);
-    for (vorm::Atom& atom : model.geometry.atoms)
-      atom.symbol = scan::normalize_element(atom.symbol);
-    models.push_back(std::move(model));
-  }
-  std::vector<std::string> elements;
-  for (const vorm::Atom& atom : models.front().geometry.atoms) elements.push_back(atom.symbol);
-
-  Profile profile;
-  profile.name = fs::path(path).filename().string();
-  profile.points = trajectory_points(frames, path);
-  profile.columns = spec_columns(specs, elements, "trajectory");
-  measure(models, profile.columns, profile.points);
-  profile.relative = relative_energies(profile.points, settings.reference);
+  const TrajectoryProfile source = trajectory_profile(frames, path, specs, settings.reference);
+  const Profile& profile = source.profile;
+  const std::vector<vorm::Frame>& models = source.frames;
   const std::optional<std::size_t> tsPoint = ts_guess(profile.points);
 
   OutputFiles files;
@@ -239,6 +221,8 @@ int run_trajectory(const Settings& settings, const std::string& path,
     files.prepare(settings.outputs.svg_path, build_svg(profile, tsPoint));
   if (!settings.outputs.xyz_path.empty())
     files.prepare(settings.outputs.xyz_path, build_xyz(models, profile));
+  if (!settings.outputs.html_path.empty())
+    files.prepare(settings.outputs.html_path, build_html(models, profile, tsPoint));
   std::vector<std::string> warnings;
   for (const std::string& warning : trajectory.warnings) warnings.push_back(path + ", " + warning);
   for (std::string& warning : energy_warnings(profile.points)) warnings.push_back(warning);
@@ -264,6 +248,7 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   check_output_paths({{"--csv", settings.outputs.csv_path},
                       {"--svg", settings.outputs.svg_path},
                       {"--xyz", settings.outputs.xyz_path},
+                      {"--html", settings.outputs.html_path},
                       {"--ts-guess", settings.ts_path}},
                      {path, settings.template_path});
   const std::vector<std::string> specs(positional.begin() + 1, positional.end());
@@ -277,25 +262,13 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::size_t jobIndex = select_job(data, settings.job, path);
   const vorm::g16::log::LogJob& logJob = data.jobs[jobIndex];
 
-  Profile profile;
-  profile.name = fs::path(path).filename().string();
-  profile.warning = termination_warning(logJob);
-  profile.points = select_points(logJob);
-  if (profile.points.empty()) {
-    // A cut gzip file explains the missing energies: the refusal says so, as no warning comes.
-    const std::string cut = vorm::g16::log::compressed_stream_warning(data, path);
-    fail("No geometry with an energy in job " + std::to_string(jobIndex + 1) + " of " + path +
-         (cut.empty() ? "" : "; " + cut));
-  }
-  profile.columns = specs.empty() ? scan_columns(logJob) : spec_columns(specs, logJob);
   std::vector<std::string> gridWarnings;
-  profile.grid = output_grid(logJob, profile.points, gridWarnings);
+  const Profile profile =
+      job_profile(data, jobIndex, path, specs, settings.reference, gridWarnings);
   if (!profile.grid && !settings.path.flag.empty()) {
     fail(settings.path.flag + " is for a scan of two coordinates at once (a grid); job " +
          std::to_string(jobIndex + 1) + " of " + path + " is none");
   }
-  measure(logJob, profile.columns, profile.points);
-  profile.relative = relative_energies(profile.points, settings.reference);
   std::optional<GridPath> gridPath;
   if (profile.grid) gridPath = grid_path(profile, settings.path.from, settings.path.to);
   const std::optional<std::size_t> tsPoint =
@@ -348,6 +321,10 @@ int run_checked(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (!settings.outputs.xyz_path.empty())
     files.prepare(settings.outputs.xyz_path, build_xyz(logJob, written));
+  if (!settings.outputs.html_path.empty()) {
+    files.prepare(settings.outputs.html_path,
+                  build_html(logJob, profile, tsPoint, gridPath ? &*gridPath : nullptr));
+  }
   if (!settings.ts_path.empty()) files.prepare(settings.ts_path, tsText);
 
   // Warnings about the file, about what the table shows, then about the files and the TS

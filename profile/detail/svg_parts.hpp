@@ -88,7 +88,8 @@ PlotAxis spaced_axis(double lo, double hi, Steps steps, double length, Room room
   return axis;
 }
 
-/// `text` with the characters XML reserves escaped and those it cannot hold left out.
+/// `text` with the characters XML reserves escaped and those it cannot hold left out, as the
+/// page escapes it (detail::append_markup): always valid UTF-8, whatever a file name holds.
 std::string escape_xml(const std::string& text);
 
 /// A pixel position with two decimals.

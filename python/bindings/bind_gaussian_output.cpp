@@ -12,6 +12,9 @@
 #include "g16/log/profile_points.hpp"
 #include "profile/grid.hpp"
 #include "profile/profile.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_sources.hpp"
+#include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "scan/gaussian_definition.hpp"
 #include "xyz/xyz_frame_model.hpp"
@@ -27,6 +30,7 @@ namespace log = g16::log;
 /// An output file: every job as read, and its geometries counted over all jobs in printed
 /// order, as kintrel's --frame counts them.
 struct GaussianOutput {
+  std::string path;  ///< as read, for the page's title and messages
   log::LogData data;
   std::vector<log::FramePosition> geometries;
 
@@ -81,6 +85,7 @@ GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {
   const FilePath path = to_path(given.object, "path");
   return on_file(path, [&path] {
     GaussianOutput output;
+    output.path = path.native;
     output.data = log::parse_log_file(path.native);
     output.geometries = log::frame_positions(output.data);
     return output;
@@ -93,6 +98,25 @@ GaussianOutput read_gaussian_output(const Given<kind::Path>& given) {
 xyz::XyzFrame frame_of(const GaussianOutput& output, const Given<kind::Int>& index) {
   const log::FramePosition& at = output.geometries[output.geometry(index.object)];
   return xyz::to_xyz_frame(log::to_frame(output.data.jobs[at.job], at.frame));
+}
+
+/// The page of the job kintrel-profile would profile, with the columns of `coordinates`; of a
+/// grid, with the lowest path from point `from_point` to point `to_point` (the library refuses
+/// either without a grid) and its saddle, none where no path joins them.
+std::string page_of(const GaussianOutput& o, const std::vector<std::string>& coordinates,
+                    std::optional<int> from_point = std::nullopt,
+                    std::optional<int> to_point = std::nullopt) {
+  const std::size_t job = profile::select_job(o.data, std::nullopt, o.path);
+  std::vector<std::string> gridWarnings;
+  const profile::Profile p = profile::job_profile(o.data, job, o.path, coordinates,
+                                                  profile::Reference::kFirst, gridWarnings);
+  if (!p.grid && !from_point && !to_point) {
+    return profile::build_html(o.data.jobs[job], p, profile::ts_guess(p.points));
+  }
+  const std::optional<profile::GridPath> path = profile::grid_path(p, from_point, to_point);
+  return profile::build_html(o.data.jobs[job], p,
+                             path ? std::optional<std::size_t>(path->saddle) : std::nullopt,
+                             path ? &*path : nullptr);
 }
 
 }  // namespace
@@ -417,6 +441,36 @@ Energies are in Hartree, positions in Angstrom.)doc")
            "whose comment line gives its energy and convergence values (\"E=-76.0107 "
            "MaxF=0.00012\"). Raises IndexError \"geometry index 18 out of range (the output has "
            "18 geometries)\" outside the geometries.")
+      .def(
+          "to_html",
+          [](const GaussianOutput& o, const Given<kind::Path>& given,
+             const Given<kind::StrList>& given_coordinates, const Given<kind::OptionalInt>& from,
+             const Given<kind::OptionalInt>& to) {
+            const FilePath path = to_path(given.object, "path");
+            const std::vector<std::string> coordinates =
+                to_str_list(given_coordinates.object, "coordinates");
+            const std::optional<int> from_point = to_optional_int(from.object, "from_point");
+            const std::optional<int> to_point = to_optional_int(to.object, "to_point");
+            on_file(path, [&] {
+              write_file(path.native, page_of(o, coordinates, from_point, to_point));
+            });
+          },
+          py::arg("path"), py::arg("coordinates") = py::list(), py::arg("from_point") = py::none(),
+          py::arg("to_point") = py::none(),
+          "Writes the page of the scan as kintrel-profile --html writes it: the plot, the "
+          "molecule at every point and the table, linked, in one HTML file that needs no "
+          "network. coordinates are kintrel's specifications ('2-1', '1-2-3-4') measured at "
+          "every point; without any, those the output marks Scan. The job is the one "
+          "kintrel-profile takes (the first scan, else the first optimisation). Of a grid, the "
+          "page is its map with the lowest path from point from_point to point to_point (as "
+          "lowest_path takes them) and its saddle. Raises vorm.Error \"No geometry with an "
+          "energy in job 1 of PATH\" for an output with nothing to show, and lowest_path's "
+          "errors for ends it refuses (no page is written).")
+      .def(
+          "_repr_html_",
+          [](const GaussianOutput& o) { return notebook_page([&o] { return page_of(o, {}); }); },
+          "The page of to_html inside an iframe, so that a notebook shows the scan; None for an "
+          "output without a geometry with an energy.")
       .def("__len__", [](const GaussianOutput& o) { return o.geometries.size(); })
       .def("__repr__", [](const GaussianOutput& o) {
         return "GaussianOutput(" + std::to_string(o.data.jobs.size()) + " jobs, " +

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "g16/gjf/gjf_editor.hpp"
-#include "g16/log/profile_points.hpp"
+#include "profile/grid.hpp"
+#include "profile/profile.hpp"
 #include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "runner/run_error.hpp"
@@ -90,13 +91,26 @@ runner::XtbScan preview_scan(
   return result;
 }
 
-std::vector<g16::log::ProfilePoint> profile_points(const runner::XtbScan& scan) {
-  std::vector<g16::log::ProfilePoint> points;
-  for (std::size_t i = 0; i < scan.points.size(); ++i) {
-    const runner::XtbScanPoint& point = scan.points[i];
-    points.push_back({point.number, i, point.frame.energy, point.converged});
+/// The points as kintrel-preview shows them: an energy that cannot be used (not finite, or
+/// 0) is neither a reference nor the highest point.
+std::vector<profile::Point> points_of(const runner::XtbScan& s) {
+  return runner::preview_profile(s, std::string()).profile.points;
+}
+
+/// The page of a preview, titled by the method it ran.
+std::string page_of(const runner::XtbScan& s) {
+  const profile::TrajectoryProfile shown = runner::preview_profile(
+      s, std::string("xtb preview (") + runner::xtb_method_name(s.job.method) + ")");
+  if (!shown.profile.grid) {
+    return profile::build_html(shown.frames, shown.profile,
+                               profile::ts_guess(shown.profile.points));
   }
-  return points;
+  // A grid's page: the map with the lowest path from its first point to its last.
+  const std::optional<profile::GridPath> path =
+      profile::grid_path(shown.profile, std::nullopt, std::nullopt);
+  return profile::build_html(shown.frames, shown.profile,
+                             path ? std::optional<std::size_t>(path->saddle) : std::nullopt,
+                             path ? &*path : nullptr);
 }
 
 }  // namespace
@@ -106,6 +120,20 @@ void bind_preview(py::module_& m) {
       m, "PreviewScan",
       R"doc(A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan (but for one whose frame of xtb's trajectory does not read, which warnings name), with the coordinates xtb reached, its energies and geometries.)doc")
       .def("__len__", [](const runner::XtbScan& s) { return s.points.size(); })
+      .def(
+          "to_html",
+          [](const runner::XtbScan& s, const Given<kind::Path>& given) {
+            const FilePath path = to_path(given.object, "path");
+            on_file(path, [&] { write_file(path.native, page_of(s)); });
+          },
+          py::arg("path"),
+          "Writes the page of the preview as kintrel-preview --html writes it: the plot, the "
+          "molecule at every point and the table, linked, in one HTML file that needs no "
+          "network.")
+      .def(
+          "_repr_html_",
+          [](const runner::XtbScan& s) { return notebook_page([&s] { return page_of(s); }); },
+          "The page of to_html inside an iframe, so that a notebook shows the preview.")
       .def_property_readonly(
           "numbers",
           [](const runner::XtbScan& s) {
@@ -162,15 +190,16 @@ void bind_preview(py::module_& m) {
       .def_property_readonly(
           "relative",
           [](const runner::XtbScan& s) {
-            const double first = s.points.empty() ? 0.0 : s.points.front().frame.energy;
-            return table_array<double>(s.points.size(), 1,
-                                       [&s, first](std::size_t p, std::size_t) {
-                                         return (s.points[p].frame.energy - first) *
-                                                runner::kHartreeInKcalPerMol;
-                                       })
-                .attr("reshape")(s.points.size());
+            const std::vector<double> relative =
+                profile::relative_energies(points_of(s), profile::Reference::kFirst);
+            return table_array<double>(
+                       relative.size(), 1,
+                       [&relative](std::size_t p, std::size_t) { return relative[p]; })
+                .attr("reshape")(relative.size());
           },
-          "The energies relative to the first point, in kcal/mol.")
+          "The energies relative to the first point, in kcal/mol, as kintrel-preview shows "
+          "them: nan for a point whose energy cannot be used (no finite number, or 0), which "
+          "is no reference either.")
       .def_property_readonly(
           "converged",
           [](const runner::XtbScan& s) {
@@ -228,12 +257,12 @@ void bind_preview(py::module_& m) {
           "highest",
           [](const runner::XtbScan& s) -> std::optional<std::size_t> {
             if (s.job.grid) return std::nullopt;
-            return profile::ts_guess_point(profile_points(s));
+            return profile::ts_guess(points_of(s));
           },
           "The index (from 0) of the highest interior point, chosen as kintrel-profile chooses "
           "its TS guess: the converged point of highest energy above the converged points on "
-          "either side; None when no point is, and for a grid (whose saddle lowest_path "
-          "gives).")
+          "either side, a point whose energy cannot be used (no finite number, or 0) passed "
+          "over; None when no point is, and for a grid (whose saddle lowest_path gives).")
       .def_property_readonly(
           "grid",
           [](const runner::XtbScan& s) -> std::optional<ScanGrid> {

@@ -9,6 +9,9 @@
 
 #include "core/model.hpp"
 #include "g16/log/geometry.hpp"
+#include "profile/profile_html.hpp"
+#include "profile/profile_sources.hpp"
+#include "profile/ts_guess.hpp"
 #include "python/bindings/bindings.hpp"
 #include "xyz/xyz_reader.hpp"
 #include "xyz/xyz_writer.hpp"
@@ -178,6 +181,23 @@ created or written; an existing file is kept as it was when writing fails. TypeE
 frames that are not XyzFrame objects.)doc");
   // The element of each label, read as kintrel reads labels, for vorm.to_ase.
   m.def("_elements_of_labels", &elements_of_labels, py::arg("labels"));
+  // The page of a trajectory's frames and a notebook's frame around it, for the list
+  // vorm.read_xyz returns (XyzTrajectory.to_html, _repr_html_). Raises vorm.Error as
+  // kintrel-profile refuses a trajectory: no energy in a frame, frames of different sizes.
+  m.def(
+      "_trajectory_page",
+      [](const std::vector<XyzFrame>& frames, const std::string& path,
+         const std::vector<std::string>& coordinates) {
+        return without_gil([&] {
+          if (frames.empty()) throw FormatError("No frames in " + path, path);
+          const profile::TrajectoryProfile source =
+              profile::trajectory_profile(frames, path, coordinates, profile::Reference::kFirst);
+          return profile::build_html(source.frames, source.profile,
+                                     profile::ts_guess(source.profile.points));
+        });
+      },
+      py::arg("frames"), py::arg("path"), py::arg("coordinates"));
+  m.def("_html_frame", &profile::html_frame, py::arg("page"));
 }
 
 }  // namespace vorm::python

@@ -17,6 +17,7 @@
 
 #include "core/error.hpp"
 #include "profile/profile.hpp"
+#include "profile/profile_html.hpp"
 #include "scan/coordinates.hpp"
 #include "scan/structure.hpp"
 
@@ -263,6 +264,20 @@ GivenStructure given_structure(const py::handle& structure);
 /// XyzFrame with the charge and multiplicity of its comment line. Touches no Python object.
 scan::Structure structure_of(GivenStructure& given, std::optional<int> frame,
                              std::optional<int> job = std::nullopt);
+
+/// A notebook's view of a scan (_repr_html_): the page `page()` writes, inside an iframe
+/// (vorm::profile::html_frame); None where the object has no profile to show (page() throws
+/// vorm::Error: no energies, no geometry), so that the notebook shows its repr instead.
+template <class Page>
+py::object notebook_page(Page&& page) {
+  std::string frame;
+  try {
+    frame = without_gil([&page] { return profile::html_frame(page()); });
+  } catch (const vorm::Error&) {
+    return py::none();
+  }
+  return py::str(frame);
+}
 
 void bind_xyz(py::module_& m);
 void bind_gaussian_input(py::module_& m);

@@ -2,7 +2,7 @@
 
 Reading and writing::
 
-    frames = vorm.read_xyz("path.xyz")                 # list of XyzFrame
+    frames = vorm.read_xyz("path.xyz")                 # list of XyzFrame (XyzTrajectory)
     job = vorm.GaussianInput.read("ts.gjf")            # the first job of the file
     job.positions                                      # numpy array (n, 3), Angstrom
     out = vorm.read_gaussian_output("scan.log")        # geometries, energies, convergence
@@ -24,9 +24,14 @@ Atom indices of methods are 0-based; scan specifications ("4-58") keep kintrel's
 numbers. A file that cannot be opened, read or written raises OSError (FileNotFoundError,
 PermissionError, ...) with its path; every other failure that vorm reports raises vorm.Error (a
 ValueError) with its message word for word. With ASE installed, vorm.to_ase and vorm.from_ase convert structures.
+
+In a notebook, a GaussianOutput, a PreviewScan and the frames of an XYZ path with energies show
+as the scan's page: the plot, the molecule at every point and the table, linked; to_html(path)
+writes the same page to a file.
 """
 
 from ._ase import from_ase, to_ase
+from ._trajectory import XyzTrajectory, read_xyz
 from ._vorm import (
     Error,
     GaussianInput,
@@ -40,7 +45,6 @@ from ._vorm import (
     gic_scan,
     preview_scan,
     read_gaussian_output,
-    read_xyz,
     write_xyz,
 )
 
@@ -53,6 +57,7 @@ __all__ = [
     "ScanBlock",
     "ScanGrid",
     "XyzFrame",
+    "XyzTrajectory",
     "__version__",
     "from_ase",
     "gic_scan",
@@ -65,7 +70,8 @@ __all__ = [
 
 # The classes print and pickle-name themselves as vorm.X, where users find them.
 for _cls in (
-    GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, ScanGrid, XyzFrame
+    GaussianInput, GaussianOutput, OutputJob, PreviewScan, ScanBlock, ScanGrid, XyzFrame,
+    XyzTrajectory,
 ):
     _cls.__module__ = __name__
 del _cls

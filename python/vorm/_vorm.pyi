@@ -250,6 +250,16 @@ class GaussianOutput:
         """The lowest path across the grid from point from_point to point to_point (point numbers; by default the first and the last point), as kintrel-profile finds it: of all paths moving to any of the eight places around (across the ends of a dihedral that goes once round), the one whose highest energy is lowest, then the one with the fewest moves, then the least energy in all. Returns (points, saddle): the point numbers along it and the number of its highest point. Raises vorm.Error "No grid: the scan does not step two coordinates at once", "from_point 9 is no point of the grid (its points are numbered 1 to 6)", "from_point 3 has no energy; no path starts there", "No path from point 1 to point 3: points without an energy part them"."""
     def frame(self, index: int = -1) -> XyzFrame:
         """Geometry index (default: the last; negative counts from the end) as an XyzFrame whose comment line gives its energy and convergence values ("E=-76.0107 MaxF=0.00012"). Raises IndexError "geometry index 18 out of range (the output has 18 geometries)" outside the geometries."""
+    def to_html(
+        self,
+        path: _Path,
+        coordinates: Sequence[str] = [],
+        from_point: int | None = None,
+        to_point: int | None = None,
+    ) -> None:
+        """Writes the page of the scan as kintrel-profile --html writes it: the plot, the molecule at every point and the table, linked, in one HTML file that needs no network. coordinates are kintrel's specifications ('2-1', '1-2-3-4') measured at every point; without any, those the output marks Scan. The job is the one kintrel-profile takes (the first scan, else the first optimisation). Of a grid, the page is its map with the lowest path from point from_point to point to_point (as lowest_path takes them) and its saddle. Raises vorm.Error "No geometry with an energy in job 1 of PATH" for an output with nothing to show, and lowest_path's errors for ends it refuses (no page is written)."""
+    def _repr_html_(self) -> str | None:
+        """The page of to_html inside an iframe, so that a notebook shows the scan; None for an output without a geometry with an energy."""
     def __len__(self) -> int: ...
 
 class ScanGrid:
@@ -348,6 +358,10 @@ class PreviewScan:
     """A scan run with xtb as kintrel-preview runs it: one point per point of the Gaussian scan (but for one whose frame of xtb's trajectory does not read, which warnings name), with the coordinates xtb reached, its energies and geometries."""
 
     def __len__(self) -> int: ...
+    def to_html(self, path: _Path) -> None:
+        """Writes the page of the preview as kintrel-preview --html writes it: the plot, the molecule at every point and the table, linked, in one HTML file that needs no network."""
+    def _repr_html_(self) -> str | None:
+        """The page of to_html inside an iframe, so that a notebook shows the preview."""
     @property
     def numbers(self) -> list[int]:
         """The number of each point, from 1 as the Gaussian scan numbers them: 1, 2, ... steps + 1, without a point whose frame of xtb's trajectory does not read."""
@@ -368,7 +382,7 @@ class PreviewScan:
         """xtb's energy of each point in Hartree, without the constraints' bias."""
     @property
     def relative(self) -> npt.NDArray[np.float64]:
-        """The energies relative to the first point, in kcal/mol."""
+        """The energies relative to the first point, in kcal/mol, as kintrel-preview shows them: nan for a point whose energy cannot be used (no finite number, or 0), which is no reference either."""
     @property
     def converged(self) -> list[bool]:
         """Whether xtb's optimisation of each point converged."""
@@ -386,7 +400,7 @@ class PreviewScan:
         """The relaxed geometry of each point in Angstrom, shape (points, atoms, 3)."""
     @property
     def highest(self) -> int | None:
-        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side; None when no point is, and for a grid (whose saddle lowest_path gives)."""
+        """The index (from 0) of the highest interior point, chosen as kintrel-profile chooses its TS guess: the converged point of highest energy above the converged points on either side, a point whose energy cannot be used (no finite number, or 0) passed over; None when no point is, and for a grid (whose saddle lowest_path gives)."""
     @property
     def grid(self) -> ScanGrid | None:
         """The grid of a preview of two axes (ScanGrid), as GaussianOutput.grid gives the Gaussian scan's: its shape, the scanned coordinates' names (kintrel's variables) and definitions, the values the preview steps them through, the energies and point numbers at each place (a failed row's nan and their numbers); None for one axis."""

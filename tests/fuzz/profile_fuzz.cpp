@@ -2,7 +2,8 @@
 // memory, no disk) read as a Gaussian output or an XYZ trajectory, whichever it is, with a
 // set of options the input's last byte picks. Whatever the text, the run ends with a table,
 // or fails with one line and nothing on standard output; the files it writes for --svg,
-// --xyz, --csv and --ts-guess exist only after a successful run.
+// --xyz, --csv, --html and --ts-guess exist only after a successful run. Whatever text the file
+// puts on the page, the page is UTF-8 and its own three scripts are the only ones that end.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,15 +38,50 @@ std::vector<std::string> options(std::uint8_t pick, const std::string& folder) {
     case 3:
       return {"1-2-3-4", "--csv", folder + "/p.csv", "--xyz", folder + "/p.xyz"};
     case 4:
-      return {"--svg", folder + "/p.svg"};
+      return {"--svg", folder + "/p.svg", "--html", folder + "/p.html"};
     case 5:
       return {"1-2", "3-1", "--ts-guess", folder + "/ts.gjf"};
-    // A grid's path between two points, its map and its geometries; its saddle's TS guess.
+    // A grid's path between two points, its map, its geometries and its page; its saddle's TS
+    // guess.
     case 6:
-      return {"--from", "1", "--to", "6", "--svg", folder + "/p.svg", "--xyz", folder + "/p.xyz"};
+      return {"--from", "1",
+              "--to",   "6",
+              "--svg",  folder + "/p.svg",
+              "--xyz",  folder + "/p.xyz",
+              "--html", folder + "/p.html"};
     default:
       return {"--to", "3", "--ts-guess", folder + "/ts.gjf", "--csv", folder + "/p.csv"};
   }
+}
+
+/// Whether `text` is well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF).
+bool is_utf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80   ? 1
+                         : lead < 0xC2 ? 0
+                         : lead < 0xE0 ? 2
+                         : lead < 0xF0 ? 3
+                         : lead < 0xF5 ? 4
+                                       : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 const std::string& folder() {
@@ -87,6 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   close(fd);
 
+  if (!failed && fs::exists(folder() + "/p.html")) {
+    std::ifstream file(folder() + "/p.html", std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    if (!is_utf8(page)) vorm_fuzz::finding("a page that is no UTF-8");
+    if (count(page, "</script") != 3 || count(page, "<!--") != 0) {
+      vorm_fuzz::finding("a page whose text from the file ends a script or opens a comment");
+    }
+  }
   if (failed) {
     if (!out.str().empty()) vorm_fuzz::finding("a failed run printed a table", out.str());
     for (const auto& entry : fs::directory_iterator(folder())) {

@@ -167,6 +167,15 @@ TEST(ProfileSvg, SaysUnderItsTitleThatTheJobDidNotEndNormally) {
   EXPECT_NE(plain.find("<rect class=\"frame\" x=\"90.00\" y=\"70.00\""), std::string::npos);
 }
 
+TEST(ProfileSvg, TitleOfAFileNamedInLatin1IsStillUtf8) {
+  // A file name is bytes: one in Latin-1 would make the plot no XML that a reader accepts.
+  auto p = dihedralProfile({100, 140, 180});
+  p.name = "caf\xe9 'x'.log";
+  const std::string svg = profile::build_svg(p, std::nullopt);
+  EXPECT_NE(svg.find("<title>caf\xef\xbf\xbd &#39;x&#39;.log</title>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find('\xe9'), std::string::npos);
+}
+
 TEST(ProfileSvg, DrawsTheStepsOfATrajectoryAsPointsOfTheirOwn) {
   auto p = dihedralProfile({100, 140, 180});
   for (auto& point : p.points) {

@@ -17,7 +17,7 @@ STUB = PACKAGE_DIR / "_vorm.pyi"
 
 def test_public_names_and_error_type():
     public = {name for name in dir(compiled) if not name.startswith("_")} | {"__version__"}
-    assert set(vorm.__all__) == public | {"to_ase", "from_ase"}
+    assert set(vorm.__all__) == public | {"to_ase", "from_ase", "XyzTrajectory"}
     for name in vorm.__all__:
         assert getattr(vorm, name) is not None
     assert issubclass(vorm.Error, ValueError)

@@ -119,6 +119,28 @@ def fake_xtb(tmp_path, body):
     return path
 
 
+CONVERGED = "   *** GEOMETRY OPTIMIZATION CONVERGED AFTER 3 ITERATIONS ***\n final structure:\n"
+
+
+@pytest.mark.parametrize("energies, highest, relative", [
+    (["-1.17", "-1.14", "0.0", "-1.15"], 1, [0.0, 18.83, None, 12.55]),
+    (["0.0", "-1.17", "-1.14", "-1.15"], 2, [None, 0.0, 18.83, 12.55]),
+])
+def test_an_energy_of_zero_is_passed_over(tmp_path, monkeypatch, energies, highest, relative):
+    """No calculation gives 0: as kintrel-profile and kintrel-preview do, it is neither the
+    highest point nor the reference of the relative energies."""
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
+    trajectory = "".join(
+        f"2\n energy: {energy} xtb: 6.5.1\nH 0 0 0\nH 0 0 {length}\n"
+        for energy, length in zip(energies, ["0.74", "0.826667", "0.913333", "1.0"]))
+    xtb = fake_xtb(tmp_path, f"cat > xtbscan.log <<'END'\n{trajectory}END\n"
+                   f"cat <<'END'\n{CONVERGED * 5}END\n")
+    frame = vorm.XyzFrame(["H", "H"], [[0, 0, 0], [0, 0, 0.74]], "0 1")
+    preview = vorm.preview_scan(frame, "1-2=1.0", steps=3, xtb=xtb)
+    assert preview.highest == highest
+    assert [None if np.isnan(r) else round(r, 2) for r in preview.relative] == relative
+
+
 def test_xtb_runs_without_the_gil(tmp_path, monkeypatch):
     monkeypatch.setenv("TMPDIR", str(tmp_path))
     trajectory = "".join(

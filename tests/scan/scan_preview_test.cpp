@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>  // for std::snprintf
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,33 @@ TEST(BuildDebugXYZ, OneStepGivesStartAndTarget) {
   EXPECT_NE(text.find("step=1/1 RC1O2=1.4 RH3N4=1.02 mode"), std::string::npos);
   EXPECT_EQ(text.find("step=2/1"), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
+}
+
+// The frames a page draws are the trajectory's, atom for atom.
+TEST(BuildDebugXYZ, FramesAreTheTrajectorysAtoms) {
+  const auto frames = scan::preview_frames(kFourAtoms, workedBonds(), 2, 0);
+  ASSERT_EQ(frames.size(), 3u);
+  std::istringstream text(scan::preview_trajectory(kFourAtoms, workedBonds(), 2, 0));
+  std::string line;
+  for (const auto& frame : frames) {
+    std::getline(text, line);
+    std::getline(text, line);
+    for (const Atom& atom : frame) {
+      std::getline(text, line);
+      char written[80];
+      std::snprintf(written, sizeof written, "%s %.8f %.8f %.8f", atom.symbol.c_str(), atom.x,
+                    atom.y, atom.z);
+      EXPECT_EQ(line, written);
+    }
+  }
+  EXPECT_FALSE(std::getline(text, line));
+  // The same refusals: a coordinate outside the structure.
+  try {
+    (void)scan::preview_frames(kFourAtoms, {bond(1, 9, 2.0, 1.0, "RC1X9")}, 2, 0);
+    ADD_FAILURE() << "no refusal";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Atom index out of range: 1-9 (the structure has 4 atoms)");
+  }
 }
 
 // The size that decides whether a preview is written is known before it is built.

@@ -34,9 +34,10 @@ void expectHelp(const std::string& help) {
                   "[c-d[=target] ...] [options]\n"),
             1u);
   EXPECT_EQ(count(help, "\n  1-2-3-4=-60  Scan the dihedral about atoms 2-3 to -60 degrees\n"), 1u);
-  for (const char* row : {"--steps N", "--primary K", "--snippet-out FILE", "--gjf-out FILE",
-                          "--debug-xyz FILE", "--debug", "--show-table", "--gic-form FORM",
-                          "--replace-scan", "--frame N", "-h, --help", "--version"}) {
+  for (const char* row :
+       {"--steps N", "--primary K", "--snippet-out FILE", "--gjf-out FILE", "--debug-xyz FILE",
+        "--debug-html FILE", "--debug", "--show-table", "--gic-form FORM", "--replace-scan",
+        "--frame N", "-h, --help", "--version"}) {
     SCOPED_TRACE(row);
     EXPECT_EQ(count(help, "\n  " + std::string(row) + "  "), 1u);
   }
@@ -684,6 +685,30 @@ TEST(KintrelOutput, DebugTrajectoryPreviewsTheScan) {
   EXPECT_EQ(ws.read("path.xyz"), workedDebug());
 }
 
+// The page of the same structures: the molecule at every point with the scanned bonds drawn,
+// and a table of points and coordinates; no energies, so no plot.
+TEST(KintrelOutput, DebugPageShowsThePlannedStructures) {
+  Workspace ws;
+  const auto r = ws.run(
+      {"mol.xyz", "1-2=1.4", "3-4", "--steps", "2", "--debug-html", "plan.html", "--show-table"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(count(r.out, "\nRC1O2(NSteps=2,StepSize=-0.55)=R(1,2)*0.529177210903\n"), 1u) << r.out;
+  const std::string page = ws.read("plan.html");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(count(page, "<title>mol.xyz, planned scan (interpolated)</title>"), 1u);
+  EXPECT_EQ(count(page, "<svg"), 0u);
+  EXPECT_EQ(count(page, "\"energy\":null,\"relative\":null,\"converged\":\"-\""), 3u);
+  // The coordinates where the debug trajectory puts them: RH3N4 from 3.498571 to 1.02.
+  for (const char* values :
+       {"[\"2.500\",\"3.499\"]", "[\"1.950\",\"2.259\"]", "[\"1.400\",\"1.020\"]"}) {
+    SCOPED_TRACE(values);
+    EXPECT_EQ(count(page, std::string("\"text\":{\"values\":") + values + ",\"energy\":\"-\","),
+              1u);
+  }
+  EXPECT_EQ(ws.files(), (std::vector<std::string>{"mol.xyz", "plan.html"}));
+}
+
 TEST(KintrelOutput, DebugFlagNamesTheTrajectoryAfterTheStructure) {
   Workspace ws;
   fs::create_directory(ws.dir.path() / "runs");
@@ -740,7 +765,9 @@ TEST(KintrelOutput, OversizedPreviewIsRefusedBeforeAnyOutput) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"mol.xyz", "1-2=1.4", "--steps", "100000000", "--debug-xyz",
                                  "path.xyz", "--snippet-out", "gic.txt", "--show-table"},
-        std::vector<std::string>{"mol.xyz", "1-2=1.4", "--steps", "2147483647", "--debug"}}) {
+        std::vector<std::string>{"mol.xyz", "1-2=1.4", "--steps", "2147483647", "--debug"},
+        std::vector<std::string>{"mol.xyz", "1-2=1.4", "--steps", "100000000", "--debug-html",
+                                 "plan.html"}}) {
     SCOPED_TRACE(args[3]);
     const auto r = ws.run(args);
     EXPECT_EQ(r.status, 1);
@@ -775,6 +802,16 @@ TEST(KintrelOutput, UnwritableOutputFileFailsBeforeAnyOutput) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "kintrel: Cannot create file: no/dir/p.xyz\n");
+  EXPECT_EQ(ws.files(), std::vector<std::string>{"mol.xyz"});
+
+  r = ws.run({"mol.xyz", "1-2=1.4", "--debug-xyz", "p.xyz", "--debug-html", "no/dir/p.html"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kintrel: Cannot create file: no/dir/p.html\n");
+  EXPECT_EQ(ws.files(), std::vector<std::string>{"mol.xyz"});
+  r = ws.run({"mol.xyz", "1-2=1.4", "--debug-xyz", "p.x", "--debug-html", "p.x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kintrel: --debug-xyz and --debug-html name the same file: p.x\n");
   EXPECT_EQ(ws.files(), std::vector<std::string>{"mol.xyz"});
 
   if (fs::exists("/dev/full")) {

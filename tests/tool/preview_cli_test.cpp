@@ -237,6 +237,8 @@ TEST_F(Preview, FailsWithOneLineBeforeXtbRunsWhereItCan) {
        "--csv names the input file: h2.xyz"},
       {{"h2.xyz", "1-2=1.0", "--csv", "out", "--xyz", "./out", "--xtb", xtb},
        "--csv and --xyz name the same file: ./out"},
+      {{"h2.xyz", "1-2=1.0", "--html", "h2.xyz", "--xtb", xtb},
+       "--html names the input file: h2.xyz"},
       {{kCharges, "1-2=1.0", "--xtb", xtb},
        kCharges + " is a list of point charges (element, x, y, z, charge), which xtb cannot "
                   "take: give the atoms as XYZ"},
@@ -337,6 +339,41 @@ TEST_F(Preview, WarnsAboutThePathAndMarksPointsThatDidNotConverge) {
             "Angstrom from its target 0.870\n"
             "kintrel-preview: no interior energy maximum along the scan\n");
   EXPECT_TRUE(left().empty());
+}
+
+// An energy of exactly 0 comes from no calculation: as kintrel-profile does, the preview
+// passes over it for the highest point and the relative energies, whose reference is the
+// first point with an energy that can be used.
+TEST_F(Preview, PassesOverAnEnergyOfZero) {
+  const struct {
+    std::vector<std::string> energies;
+    std::string table;
+    std::string highest;
+  } cases[] = {
+      {{"-1.17", "-1.14", "0.0", "-1.15"},
+       "    1  0.740     -1.17000000               0.00  yes\n"
+       "    2  0.827     -1.14000000              18.83  yes\n"
+       "    3  0.913               -                  -  yes\n"
+       "    4  1.000     -1.15000000              12.55  yes\n",
+       "highest interior point: 2 (RH1H2=0.827), 18.83 kcal/mol relative to point 1"},
+      {{"0.0", "-1.17", "-1.14", "-1.15"},
+       "    1  0.740               -                  -  yes\n"
+       "    2  0.827     -1.17000000               0.00  yes\n"
+       "    3  0.913     -1.14000000              18.83  yes\n"
+       "    4  1.000     -1.15000000              12.55  yes\n",
+       "highest interior point: 3 (RH1H2=0.913), 18.83 kcal/mol relative to point 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.highest);
+    const std::string xtb =
+        fake(h2Trajectory({"0.740000", "0.826667", "0.913333", "1.000000"}, c.energies),
+             kConverged + kConverged + kConverged + kConverged + kConverged);
+    writeFile(work_.file("bare.xyz"), "2\nhydrogen\nH 0 0 0\nH 0 0 0.74\n");
+    const auto result = run({"bare.xyz", "1-2=1.0", "--steps", "3", "--xtb", xtb});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "point  RH1H2  energy_hartree  relative_kcal_mol  converged\n" + c.table);
+    EXPECT_THAT(result.err, ::testing::EndsWith("\nkintrel-preview: " + c.highest + "\n"));
+  }
 }
 
 // Twenty warnings are shown and the rest counted, even when xtb then fails: the count comes
@@ -632,8 +669,9 @@ TEST_F(Preview, RunsAGridWithXtb) {
 
 TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
   if (!hasXtb()) GTEST_SKIP() << "xtb is not installed (Debian: apt-get install xtb)";
-  const auto result = run({kSn2, "2-1=1.8", "2-3=3.35", "--steps", "8", "--csv", "sn2.csv", "--svg",
-                           "sn2.svg", "--xyz", "sn2_path.xyz", "--keep", "kept"});
+  const auto result =
+      run({kSn2, "2-1=1.8", "2-3=3.35", "--steps", "8", "--csv", "sn2.csv", "--svg", "sn2.svg",
+           "--xyz", "sn2_path.xyz", "--html", "sn2.html", "--keep", "kept"});
   ASSERT_EQ(result.status, 0) << result.err;
   // The table kintrel-profile prints, one row per point of the Gaussian scan.
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
@@ -648,6 +686,11 @@ TEST_F(Preview, RunsTheWorkedExampleWithXtb) {
   EXPECT_EQ(count(svg, "<circle class=\"point converged\""), 9u);
   EXPECT_EQ(count(svg, ">TS guess (point 5)</text>"), 1u);
   EXPECT_TRUE(fs::exists(work_.file("kept/xtbscan.log")));
+  // The page: the same plot and the nine points with their geometries.
+  const std::string html = readFile(work_.file("sn2.html"));
+  EXPECT_EQ(count(html, "<circle class=\"point converged\""), 9u);
+  EXPECT_EQ(count(html, "{\"number\":"), 9u);
+  EXPECT_EQ(count(html, "\"ts_guess\":4,"), 1u);
 
   // The path, energies exactly as xtb wrote them in its own trajectory.
   const auto path = vorm::xyz::parseFile(work_.file("sn2_path.xyz"), {});

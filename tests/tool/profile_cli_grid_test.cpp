@@ -241,15 +241,22 @@ TEST(KintrelProfileGrid, SaysWhenNoPathJoinsTheEnds) {
     text.replace(text.find(was), was.size(), "=  nan ");
   }
   vorm_test::writeFile(dir.file("parted.log"), text);
-  const auto run = runKintrelProfile({"parted.log", "--to", "3"}, dir.path().string());
+  // The page shows the map without a path.
+  const auto run =
+      runKintrelProfile({"parted.log", "--to", "3", "--html", "g.html"}, dir.path().string());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out,
               ::testing::EndsWith("path: none from point 1 to point 3 (points without an energy "
                                   "part them)\n"));
+  const std::string page = readFile(dir.file("g.html"));
+  EXPECT_THAT(page, ::testing::HasSubstr("\"ts_guess\":null,\"grid\":{\"shape\":[3,2],"
+                                         "\"path\":[],\"saddle\":null},"));
+  EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("<g class=\"path\"")));
+  fs::remove(dir.file("g.html"));
   for (const auto& [option, file] :
        {std::pair<std::string, std::string>{"--xyz", "p.xyz"}, {"--ts-guess", "ts.gjf"}}) {
-    const auto refused =
-        runKintrelProfile({"parted.log", "--to", "3", option, file}, dir.path().string());
+    const auto refused = runKintrelProfile(
+        {"parted.log", "--to", "3", option, file, "--html", "g.html"}, dir.path().string());
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
@@ -257,7 +264,26 @@ TEST(KintrelProfileGrid, SaysWhenNoPathJoinsTheEnds) {
               "energy part them; no " +
                   std::string(option == "--xyz" ? "XYZ path" : "TS guess") + " written\n");
     EXPECT_FALSE(fs::exists(dir.file(file)));
+    EXPECT_FALSE(fs::exists(dir.file("g.html")));
   }
+}
+
+// The page of a grid: its map with the path from --from to --to, each point at its place; the
+// run prints what it prints without the page.
+TEST(KintrelProfileGrid, WritesThePageOfTheMapAndThePath) {
+  TempDir dir;
+  const auto run = runKintrelProfile({kBifluoride, "--from", "3", "--to", "1", "--html", "g.html"},
+                                     dir.path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, kBifluorideTable + std::string("path: 3 -> 5 -> 1 (2 moves)\n"
+                                                    "saddle: point 3 (3, 1), -199.53683657 Eh, "
+                                                    "0.00 kcal/mol above point 3\n"));
+  const std::string page = readFile(dir.file("g.html"));
+  EXPECT_THAT(page, ::testing::HasSubstr("\"ts_guess\":2,\"grid\":{\"shape\":[3,2],"
+                                         "\"path\":[2,4,0],\"saddle\":2},"));
+  EXPECT_THAT(page, ::testing::HasSubstr("\"cell\":[2,1]}"));
+  EXPECT_THAT(page, ::testing::HasSubstr("<title>saddle: point 3</title>"));
 }
 
 // A trimmed one-dimensional scan gains every point of its summary.

@@ -104,7 +104,7 @@ TEST(KintrelProfile, PrintsUsage) {
 TEST(KintrelProfile, WritesTableAndEveryFileOfTheWorkedExample) {
   TempDir dir;
   const auto run = runProfile({kSn2, "2-1", "2-3", "--csv", "sn2.csv", "--svg", "sn2.svg", "--xyz",
-                               "sn2.xyz", "--ts-guess", "sn2_ts.gjf"},
+                               "sn2.xyz", "--ts-guess", "sn2_ts.gjf", "--html", "sn2.html"},
                               dir.path().string());
   ASSERT_EQ(run.status, 0) << run.err;
   // The scan's own block is no part of the TS search, as with a template.
@@ -126,6 +126,14 @@ TEST(KintrelProfile, WritesTableAndEveryFileOfTheWorkedExample) {
   EXPECT_EQ(xyz.frames[4].optInfo.energy, -3074.00122604);
   EXPECT_EQ(xyz.frames[8].optInfo.energy, -3074.03532911);
   EXPECT_DOUBLE_EQ(xyz.frames[4].geometry.getAtoms()[0].x, -2.5);
+
+  // The page: the same plot, the nine points, the path, the TS guess.
+  const std::string html = readFile(dir.file("sn2.html"));
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(count(html, "<circle class=\"point converged\""), 9u);
+  EXPECT_EQ(count(html, "{\"number\":"), 9u);
+  EXPECT_EQ(count(html, "\"ts_guess\":4,"), 1u);
+  EXPECT_EQ(count(html, "\"path_name\":\"sn2_scan.xyz\""), 1u);
 
   const auto guess = vorm::g16::gjf::GJFParser::parse_file(dir.file("sn2_ts.gjf"));
   EXPECT_EQ(guess.title, "TS guess from point 5 of sn2_scan.log");
@@ -594,7 +602,8 @@ TEST(KintrelProfile, FailsWithOneLineAndWritesNothing) {
 TEST(KintrelProfile, ReportsAnOutputPathItCannotWrite) {
   TempDir dir;
   const std::string path = dir.file("no/such/dir/a.csv");
-  const auto run = runProfile({kSn2, "2-1", "2-3", "--csv", path, "--svg", dir.file("a.svg")});
+  const auto run = runProfile({kSn2, "2-1", "2-3", "--html", dir.file("a.html"), "--csv", path,
+                               "--svg", dir.file("a.svg")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kintrel-profile: Cannot create file: " + path + "\n");
   // Nothing is printed and no file is left: every file is written beside its target before
@@ -607,6 +616,9 @@ TEST(KintrelProfile, ReportsAnOutputPathItCannotWrite) {
             "kintrel-profile: --csv and --svg name the same file: " + dir.file("p.txt") + "\n");
   const auto input = runProfile({kSn2, "--xyz", kSn2});
   EXPECT_EQ(input.err, "kintrel-profile: --xyz names the input file: " + kSn2 + "\n");
+  const auto page = runProfile({kSn2, "--svg", dir.file("p.x"), "--html", dir.file("p.x")});
+  EXPECT_EQ(page.err,
+            "kintrel-profile: --svg and --html name the same file: " + dir.file("p.x") + "\n");
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
