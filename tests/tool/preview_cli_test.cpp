@@ -279,9 +279,7 @@ TEST_F(Preview, ReportsXtbFailingAndKeepsItsLog) {
   };
   const std::vector<Case> cases = {
       {{}, fake("", fatal, 1), "xtb failed: Error: Cannot map symbol to atomic number"},
-      {{},
-       fake("not\nxyz\n", "", 0),
-       "xtb's scan trajectory cannot be read: Failed to parse any valid frames"},
+      {{}, fake("not\nxyz\n", "", 0), "xtb's scan trajectory cannot be read: it holds no frame"},
       {{}, fake(h2Trajectory({"0.74"}, {"-1.1"}), "", 0), "xtb wrote 1 of 3 scan points"},
       {{}, fake("", "", 0, "kill -KILL $$\n"), "xtb was killed by SIGKILL"},
       {{"--timeout", "0.3"}, fake("", "", 0, "exec sleep 30\n"), "xtb did not finish in 0.3 s"},
