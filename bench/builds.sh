@@ -28,10 +28,11 @@
 #   --keep DIR                 inputs and outputs in DIR, kept (default: a temporary folder)
 set -euo pipefail
 
-# The build the guard times against: the commit that won back the Gaussian input path's speed
-# and memory, whose figures bench/RESULTS.md records ("Gaussian input: round 2's speed back").
-# Move it forward only with new figures there.
-readonly kGuardCommit=e03a5faa156be087a55cf6a56e98c9804775cf1f
+# The build the guard times against: the end of the round that won back the Gaussian input
+# path's speed and memory and made the output reader read each block on its own, whose figures
+# bench/RESULTS.md records ("Damaged outputs: what reading block by block costs"). Move it
+# forward only with new figures there.
+readonly kGuardCommit=50e8ac78f069aef5082a1ad9a73eb2dde8034da1
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$repo/build/release"
