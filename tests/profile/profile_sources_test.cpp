@@ -87,6 +87,24 @@ TEST(PlannedProfile, IsThePreviewsFramesWithoutEnergies) {
       EXPECT_EQ(planned.frames[k].geometry.atoms[a].z, frames[k][a].z);
     }
   }
+  // A planned grid: its (N+1)(M+1) structures in the order Gaussian runs them, the first
+  // axis forwards at the second's first value and back at its next, as a list.
+  const vorm::scan::GicScan grid = vorm::scan::make_gic_scan(
+      atoms, vorm::scan::parse_scan_specs({"1-2=1.4"}), 2, 0, vorm::scan::GicForm::kConverted,
+      vorm::scan::parse_scan_specs({"3-4=1.5"}), 1);
+  const profile::TrajectoryProfile gridPlan = profile::planned_profile(grid, "four, grid");
+  EXPECT_FALSE(gridPlan.profile.grid);
+  ASSERT_EQ(gridPlan.profile.points.size(), 6u);
+  ASSERT_EQ(gridPlan.frames.size(), 6u);
+  const double co[] = {2.5, 1.95, 1.4, 1.4, 1.95, 2.5};
+  const double hn[] = {3.498571, 3.498571, 3.498571, 1.5, 1.5, 1.5};
+  for (std::size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gridPlan.profile.points[k].number, static_cast<int>(k) + 1);
+    EXPECT_NEAR(gridPlan.profile.points[k].values[0], co[k], 1e-6);
+    EXPECT_NEAR(gridPlan.profile.points[k].values[1], hn[k], 1e-6);
+  }
+
   // A mistyped step count fails before any frame is made.
   const vorm::scan::GicScan huge =
       vorm::scan::make_gic_scan(atoms, vorm::scan::parse_scan_specs({"1-2=1.4"}), 100000000, 0);
