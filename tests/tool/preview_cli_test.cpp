@@ -529,7 +529,8 @@ TEST_F(Preview, ShowsAGridAsKintrelProfileDoes) {
     more.insert(more.begin(), grid.begin(), grid.end());
     return more;
   };
-  const auto result = run(with({"--csv", "grid.csv", "--svg", "grid.svg", "--xyz", "path.xyz"}));
+  const auto result = run(
+      with({"--csv", "grid.csv", "--svg", "grid.svg", "--xyz", "path.xyz", "--html", "grid.html"}));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   // The stand-in's energy is -1.5 + 0.1 (H1-H2 - 0.74)^2 + 0.2 (H2-H3 - 1.5)^2 Hartree.
@@ -555,6 +556,10 @@ TEST_F(Preview, ShowsAGridAsKintrelProfileDoes) {
   const std::string csv = readFile(work_.file("grid.csv"));
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "point,i,j,RH1H2,RH2H3,energy_hartree,relative_kcal_mol,converged");
+  // The page: the twelve points with their geometries, the saddle marked on the map.
+  const std::string html = readFile(work_.file("grid.html"));
+  EXPECT_EQ(count(html, "{\"number\":"), 12u);
+  EXPECT_EQ(count(html, "\"ts_guess\":11,"), 1u);
   EXPECT_EQ(count(csv, "\n"), 13u);
   const std::string svg = readFile(work_.file("grid.svg"));
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
