@@ -270,6 +270,10 @@ def test_a_grids_map_and_path_are_kintrel_previews(kintrel_preview):
     assert lines[-1].startswith(f"saddle: point {saddle} (")
     assert preview.lowest_path(4, 9)[0][::len(preview.lowest_path(4, 9)[0]) - 1] == [4, 9]
     assert preview.highest is None
+    # The page shows the map with that path, its saddle marked.
+    page = preview._repr_html_()
+    assert page.count('{&quot;number&quot;:') == 12
+    assert f'&quot;ts_guess&quot;:{saddle - 1},' in page
 
 
 def test_ctrl_c_during_a_grid_ends_every_xtb(tmp_path, monkeypatch):
