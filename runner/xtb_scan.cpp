@@ -191,6 +191,16 @@ struct XtbRunResult {
 /// seconds since it started; false ends xtb.
 using XtbPoll = std::function<bool(int done, std::string_view trajectory, double seconds)>;
 
+/// Marks `frame` as not read where one of its atoms is another element than the job's.
+void check_elements(const XtbJob& job, XtbFrame& frame) {
+  for (std::size_t a = 0; a < frame.atoms.size() && frame.damage.empty(); ++a) {
+    if (scan::normalize_element(frame.atoms[a].symbol) != job.atoms[a].symbol) {
+      frame.damage = "has " + frame.atoms[a].symbol + " for atom " + std::to_string(a + 1) + " (" +
+                     job.atoms[a].symbol + ")";
+    }
+  }
+}
+
 /// Runs xtb once in a working directory of its own, removed on every path. `poll` is called
 /// every run.poll_seconds; false ends xtb and throws Interrupted. Throws RunError for xtb
 /// failing (its log kept and named), FileError for a file of the run.
@@ -285,14 +295,7 @@ XtbRunResult run_xtb(const std::string& program, const XtbJob& job, const XtbRun
     fail("xtb wrote " + std::to_string(trajectory.size()) + " of " + std::to_string(points) +
          " scan points");
   }
-  for (XtbFrame& frame : trajectory) {
-    for (std::size_t a = 0; a < frame.atoms.size() && frame.damage.empty(); ++a) {
-      if (scan::normalize_element(frame.atoms[a].symbol) != job.atoms[a].symbol) {
-        frame.damage = "has " + frame.atoms[a].symbol + " for atom " + std::to_string(a + 1) +
-                       " (" + job.atoms[a].symbol + ")";
-      }
-    }
-  }
+  for (XtbFrame& frame : trajectory) check_elements(job, frame);
   // A frame that does not read costs its point; a trajectory of nothing else, the run.
   if (std::all_of(trajectory.begin(), trajectory.end(),
                   [](const XtbFrame& frame) { return !frame.damage.empty(); })) {
@@ -346,30 +349,15 @@ std::string kept_in(const XtbScanOptions& options, const std::string& name) {
   return options.keep_directory.empty() ? std::string() : options.keep_directory + "/" + name;
 }
 
-/// The structure a row starts from: frame `index` of the column's trajectory `text` (whole
-/// frames of `atoms.size()` atoms), with the job's elements; empty when it cannot be read.
-std::string row_start(const XtbJob& job, std::string_view text, std::size_t index) {
-  const std::size_t lines = job.atoms.size() + 2;
-  std::size_t begin = 0;
-  for (std::size_t line = 0; line < index * lines && begin != std::string_view::npos; ++line) {
-    begin = text.find('\n', begin);
-    if (begin != std::string_view::npos) ++begin;
-  }
-  if (begin == std::string_view::npos) return {};
-  std::size_t end = begin;
-  for (std::size_t line = 0; line < lines && end != std::string_view::npos; ++line) {
-    end = text.find('\n', end);
-    if (end != std::string_view::npos) ++end;
-  }
-  if (end == std::string_view::npos) return {};
-  const xyz::ParseResult frame = xyz::parseString(text.substr(begin, end - begin));
-  if (!frame.is_valid() || frame.frames.size() != 1) return {};
-  const auto& found = frame.frames.front().geometry.getAtoms();
-  if (found.size() != job.atoms.size()) return {};
+/// The structure a row starts from: `frame` of the column's trajectory, with the job's
+/// elements; empty when the frame does not read.
+std::string row_start(const XtbJob& job, XtbFrame frame) {
+  check_elements(job, frame);
+  if (!frame.damage.empty()) return {};
   std::vector<g16::log::Atom> atoms;
-  atoms.reserve(found.size());
-  for (std::size_t a = 0; a < found.size(); ++a) {
-    atoms.push_back({job.atoms[a].symbol, found[a].x, found[a].y, found[a].z});
+  atoms.reserve(frame.atoms.size());
+  for (std::size_t a = 0; a < frame.atoms.size(); ++a) {
+    atoms.push_back({job.atoms[a].symbol, frame.atoms[a].x, frame.atoms[a].y, frame.atoms[a].z});
   }
   return xyz::toXyzString(g16::log::Geometry(atoms), "structure for xtb");
 }
@@ -422,11 +410,15 @@ void run_grid(const std::string& program, const XtbJob& job, const XtbScanOption
             bool more = false;
             {
               const std::lock_guard<std::mutex> lock(mutex);
-              for (std::size_t k = starts.size(); k < static_cast<std::size_t>(done); ++k) {
-                std::string start = row_start(job, text, k);
-                if (start.empty()) break;
-                starts.push_back(std::move(start));
-                more = true;
+              if (starts.size() < static_cast<std::size_t>(done)) {
+                std::vector<XtbFrame> frames = xtb_trajectory(text, job.atoms.size());
+                const std::size_t written = std::min(frames.size(), static_cast<std::size_t>(done));
+                for (std::size_t k = starts.size(); k < written; ++k) {
+                  std::string start = row_start(job, std::move(frames[k]));
+                  if (start.empty()) break;
+                  starts.push_back(std::move(start));
+                  more = true;
+                }
               }
             }
             if (more) changed.notify_all();
