@@ -1,6 +1,6 @@
 // How the scan engine scales with the number of coordinates: a chain of N+1 carbon atoms 1.6 A
 // apart, scanned along its N bonds i-(i+1) (each aims at 1.52 A, its covalent radii sum), for
-// N = 10, 1000 and 100,000. Parsing the specifications, planning the scan (make_gic_scan:
+// N = 10, 1000 and 100,000. Parsing the scan specifications, planning the scan (make_gic_scan:
 // the duplicate check, resolving, the block, the warnings) and adding the block to a section
 // that holds the same scan (replacing it, as --replace-scan does) should each grow linearly;
 // Google Benchmark fits the growth (the "BigO" lines).

@@ -51,7 +51,7 @@ write_chain() {
   awk -v n="$1" 'BEGIN { print n + 1; print "chain"; for (i = 0; i <= n; ++i) printf "C %.4f 0.0 0.0\n", 1.6 * i }' >"$2"
 }
 
-# One row: kintrel of build $2 on structure $3 with the specifications in ${specs[@]}, $1 the
+# One row: kintrel of build $2 on structure $3 with the scan specifications in ${specs[@]}, $1 the
 # row's name.
 time_row() {
   local name=$1 label=$2 kintrel=$3/bin/kintrel structure=$4

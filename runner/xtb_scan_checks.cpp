@@ -30,7 +30,7 @@ std::string atom_label(const std::vector<g16::log::Atom>& atoms, std::size_t ind
   return atoms[index].symbol + std::to_string(index + 1);
 }
 
-/// "C1-F6", "H1-O2-O3": elements and numbers as written in the specification.
+/// "C1-F6", "H1-O2-O3": elements and numbers as written in the scan specification.
 std::string coordinate_label(const std::vector<g16::log::Atom>& atoms, const scan::ScanSpec& spec) {
   std::string label;
   for (const int atom : scan::spec_atoms(spec)) {

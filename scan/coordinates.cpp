@@ -119,7 +119,7 @@ struct CoordinateKeyHash {
   }
 };
 
-/// The coordinates seen so far, each with the position of the specification that named it
+/// The coordinates seen so far, each with the position of the scan specification that named it
 /// first.
 class DistinctCoordinates {
  public:

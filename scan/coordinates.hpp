@@ -75,7 +75,7 @@ VORM_EXPORT std::vector<int> spec_atoms(const ScanSpec& spec);
 /// The atom numbers joined by "-" as written ("4-58", "1-2-3").
 VORM_EXPORT std::string spec_label(const ScanSpec& spec);
 
-/// The specification as written, or when it was built in code its label with the target in
+/// The scan specification as written, or when it was built in code its label with the target in
 /// the shortest text that reads back ("1-2=1.5").
 VORM_EXPORT std::string spec_text(const ScanSpec& spec);
 

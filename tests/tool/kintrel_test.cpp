@@ -580,7 +580,7 @@ TEST(KintrelWarnings, NameABondWhoseAtomsLieOnTopOfEachOther) {
       {"0",
        {"1-2=1.2"},
        "kintrel: warning: bond 1-2 has the current length 0.0 Angstrom: atoms 1 and 2" + tail},
-      // Atoms as the specification writes them, whichever coordinate it is.
+      // Atoms as the scan specification writes them, whichever coordinate it is.
       {"0",
        {"3-1", "2-1=1.2"},
        "kintrel: warning: bond 2-1 has the current length 0.0 Angstrom: atoms 2 and 1" + tail},
